@@ -1,0 +1,20 @@
+# Deployment values: cache variables compiled into one BuildSettings record
+# (engine/build_settings.h). Tests build their own record instead.
+set(ZANVI_BACKEND_BASE_URL "https://api.zanvivpn.com" CACHE STRING "Operator backend base URL")
+set(ZANVI_SITE_ORIGIN "https://zanvivpn.com" CACHE STRING "Operator web site origin")
+set(ZANVI_SITE_CAPTION "zanvivpn.com" CACHE STRING "Web address shown in the brand captions")
+set(ZANVI_TAGLINE "private by default" CACHE STRING "Product tagline under the brand mark")
+set(ZANVI_SUPPORT_BOT "zanvivpn_support_bot" CACHE STRING "Telegram support bot handle (without @)")
+set(ZANVI_TELEGRAM_ORIGIN "https://t.me" CACHE STRING "Telegram web origin (bot links, share page)")
+set(ZANVI_RULE_SET_BASE
+    "https://raw.githubusercontent.com/runetfreedom/russia-v2ray-rules-dat/release/sing-box"
+    CACHE STRING "Base address of the published sing-box rule-set files")
+set(ZANVI_BLOCK_LIST_SOURCE "runetfreedom" CACHE STRING "Name of the block-list source")
+set(ZANVI_TRACE_URL "https://www.cloudflare.com/cdn-cgi/trace" CACHE STRING "Trace page for the tunnel check")
+set(ZANVI_CONNECTIVITY_URL "https://cp.cloudflare.com/generate_204" CACHE STRING "Connectivity check URL")
+set(ZANVI_DIAG_DOMESTIC_SEARCH "https://ya.ru" CACHE STRING "Diagnosis: domestic search portal origin")
+set(ZANVI_DIAG_DOMESTIC_STATE "https://www.gosuslugi.ru" CACHE STRING "Diagnosis: domestic state-services origin")
+set(ZANVI_DIAG_DOMESTIC_SOCIAL "https://vk.com" CACHE STRING "Diagnosis: domestic social network origin")
+set(ZANVI_DIAG_SPEED_TEST "https://speed.cloudflare.com" CACHE STRING "Diagnosis: speed-test origin")
+set(ZANVI_DIAG_CODE_HOST "https://github.com" CACHE STRING "Diagnosis: foreign code-hosting origin")
+set(ZANVI_DIAG_BLOCKED "https://www.instagram.com" CACHE STRING "Diagnosis: domestically blocked origin")

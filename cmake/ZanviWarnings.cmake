@@ -1,0 +1,12 @@
+# One set of warnings for every target of the project.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wimplicit-fallthrough)
+  if(ZANVI_WERROR)
+    add_compile_options(-Werror)
+  endif()
+elseif(MSVC)
+  add_compile_options(/W4 /utf-8)
+  if(ZANVI_WERROR)
+    add_compile_options(/WX)
+  endif()
+endif()
