@@ -85,6 +85,8 @@ class PipeListener {
   int fd_ = -1;
   int wakeFds_[2] = {-1, -1};
   std::string path_;
+  int lockFd_ = -1;               // flock()ed "<path>.lock": one server per name
+  std::uint64_t boundInode_ = 0;  // our socket file, removed on close only if still ours
 #endif
 };
 

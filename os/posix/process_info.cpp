@@ -1,0 +1,56 @@
+#include "os/process_info.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+namespace zanvi::os {
+
+namespace {
+
+// readlink() does not terminate and truncates silently: grow until it fits.
+std::optional<std::string> readLink(const std::string& path) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) {
+      return std::nullopt;
+    }
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return buffer;
+    }
+    if (buffer.size() >= 65536) {
+      return std::nullopt;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string currentExecutablePath() {
+  std::string path = readLink("/proc/self/exe").value_or(std::string{});
+  // Replaced on disk while running: the folder is still where we were started from.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return path;
+}
+
+std::optional<std::string> processImagePath(std::uint32_t pid) {
+  if (pid == 0) {
+    return std::nullopt;
+  }
+  auto path = readLink("/proc/" + std::to_string(pid) + "/exe");
+  // A program replaced or removed while running reads as "<path> (deleted)";
+  // it is no longer the file at that path, so it does not count as that path.
+  if (!path || path->empty() || path->ends_with(" (deleted)")) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace zanvi::os

@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs a helper program (found on PATH) without a shell and collects its
+// output: the way the Linux side talks to gsettings-free tools such as
+// systemctl and pkexec. Private to os/posix.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zanvi::os::posix {
+
+struct CommandResult {
+  bool started = false;
+  int spawnError = 0;           // errno when it could not be started
+  std::optional<int> exitCode;  // nullopt while still running at the limit or killed by a signal
+  std::string output;           // standard output (standard error is discarded)
+};
+
+// `argv[0]` is looked up on PATH. The child gets LC_ALL=C so its messages can
+// be recognised. After `limit` the child is left running and exitCode is
+// nullopt when `killOnTimeout` is false, or killed when it is true.
+CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                         bool killOnTimeout = true, bool captureOutput = true);
+
+}  // namespace zanvi::os::posix

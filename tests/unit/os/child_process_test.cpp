@@ -1,0 +1,188 @@
+#include "os/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "os/process_info.h"
+#include "unit/os/temp_folder.h"
+
+namespace zanvi::os {
+namespace {
+
+using namespace std::chrono_literals;
+using test::readFile;
+using test::TempFolder;
+
+ChildProcess spawnShell(const std::string& script, const std::string& log,
+                        const std::string& folder = "/") {
+  auto result = ChildProcess::spawn({"/bin/sh", {"-c", script}, folder, log});
+  if (auto* error = std::get_if<SpawnError>(&result)) {
+    ADD_FAILURE() << "spawn failed at stage " << static_cast<int>(error->stage) << " code "
+                  << error->systemCode;
+    return {};
+  }
+  return std::move(std::get<ChildProcess>(result));
+}
+
+bool processGone(pid_t pid) {
+  // Gone or a zombie nobody has reaped yet: either way it runs no more.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (content.empty()) {
+    return true;
+  }
+  const auto close = content.rfind(')');
+  return close != std::string::npos && content.compare(close + 2, 1, "Z") == 0;
+}
+
+bool waitUntilGone(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!processGone(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(ChildProcess, OutputAndErrorGoToTheTruncatedLogAndInputIsEmpty) {
+  TempFolder temp;
+  const auto log = temp / "core.log";
+  { std::ofstream(log) << "left over from the previous launch, much longer than the new one\n"; }
+  auto child = spawnShell("cat; echo out; echo err >&2; pwd; exit 3", log, temp.path().string());
+  ASSERT_TRUE(child.running());
+  EXPECT_EQ(child.waitForExit(5s), 3);
+  EXPECT_TRUE(child.running()) << "an ended child stays recorded until stop()";
+  EXPECT_EQ(child.waitForExit(0ms), 3) << "the exit code stays readable";
+  EXPECT_EQ(readFile(log), "out\nerr\n" + temp.path().string() + "\n");
+  child.stop();
+  EXPECT_FALSE(child.running());
+  EXPECT_EQ(child.pid(), 0u);
+}
+
+TEST(ChildProcess, SignalDeathReadsAs128PlusSignal) {
+  TempFolder temp;
+  auto child = spawnShell("kill -9 $$", temp / "log");
+  EXPECT_EQ(child.waitForExit(5s), 128 + SIGKILL);
+}
+
+TEST(ChildProcess, InheritsOnlyTheStandardDescriptors) {
+  TempFolder temp;
+  // A descriptor this process opened without close-on-exec must not leak.
+  const int leaky = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaky, 0);
+  auto child = spawnShell("ls /proc/$$/fd", temp / "log");
+  EXPECT_EQ(child.waitForExit(5s), 0);
+  ::close(leaky);
+  EXPECT_EQ(readFile(temp / "log"), "0\n1\n2\n");
+}
+
+TEST(ChildProcess, ReportsTheFailingStep) {
+  TempFolder temp;
+  struct Case {
+    const char* name;
+    SpawnRequest request;
+    SpawnError::Stage stage;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing program",
+       {temp / "nope", {}, "/", temp / "log"},
+       SpawnError::Stage::create,
+       ENOENT},
+      {"log folder missing",
+       {"/bin/true", {}, "/", temp / "no/such/log"},
+       SpawnError::Stage::createLog,
+       ENOENT},
+      {"working folder missing",
+       {"/bin/true", {}, temp / "gone", temp / "log"},
+       SpawnError::Stage::create,
+       ENOENT},
+  };
+  for (const auto& c : cases) {
+    auto result = ChildProcess::spawn(c.request);
+    ASSERT_TRUE(std::holds_alternative<SpawnError>(result)) << c.name;
+    EXPECT_EQ(std::get<SpawnError>(result).stage, c.stage) << c.name;
+    EXPECT_EQ(std::get<SpawnError>(result).systemCode, c.code) << c.name;
+  }
+}
+
+TEST(ChildProcess, StopEndsEvenAChildThatIgnoresTerminate) {
+  TempFolder temp;
+  auto polite = spawnShell("exec sleep 60", temp / "a");
+  auto stubborn = spawnShell("trap '' TERM; echo ready; while :; do :; done", temp / "b");
+  // Wait until the trap is in place, or SIGTERM would arrive before it.
+  for (int i = 0; i < 500 && readFile(temp / "b").empty(); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto politePid = static_cast<pid_t>(polite.pid());
+  const auto stubbornPid = static_cast<pid_t>(stubborn.pid());
+  polite.stop(2s);
+  stubborn.stop(200ms);
+  EXPECT_FALSE(polite.running());
+  EXPECT_FALSE(stubborn.running());
+  EXPECT_TRUE(processGone(politePid));
+  EXPECT_TRUE(processGone(stubbornPid));
+  EXPECT_EQ(::kill(stubbornPid, 0), -1) << "the child is reaped, not left a zombie";
+}
+
+TEST(ChildProcess, OutlivesTheThreadThatLaunchedIt) {
+  TempFolder temp;
+  ChildProcess child;
+  std::thread([&] { child = spawnShell("exec sleep 60", temp / "log"); }).join();
+  ASSERT_TRUE(child.running());
+  EXPECT_EQ(child.waitForExit(300ms), std::nullopt);
+  child.stop();
+}
+
+TEST(ChildProcess, DestructionStopsARunningChild) {
+  TempFolder temp;
+  pid_t pid;
+  {
+    auto child = spawnShell("exec sleep 60", temp / "log");
+    pid = static_cast<pid_t>(child.pid());
+  }
+  EXPECT_EQ(::kill(pid, 0), -1);
+}
+
+// Run in a separate process by DiesWithTheProcessThatStartedIt: starts a
+// sleeper, records its pid and ends abruptly, without any clean-up.
+TEST(ChildProcessHelper, SpawnThenVanish) {
+  const char* pidFile = std::getenv("ZANVI_OS_TEST_PID_FILE");
+  if (pidFile == nullptr) {
+    GTEST_SKIP() << "only runs as the helper of another test";
+  }
+  ChildProcess child;
+  std::thread([&] { child = spawnShell("exec sleep 60", std::string(pidFile) + ".log"); }).join();
+  std::ofstream(pidFile) << child.pid() << "\n";
+  std::_Exit(0);
+}
+
+TEST(ChildProcess, DiesWithTheProcessThatStartedIt) {
+  TempFolder temp;
+  const auto pidFile = temp / "pid";
+  ::setenv("ZANVI_OS_TEST_PID_FILE", pidFile.c_str(), 1);
+  auto helper = ChildProcess::spawn({currentExecutablePath(),
+                                     {"--gtest_filter=ChildProcessHelper.SpawnThenVanish"},
+                                     "/",
+                                     temp / "helper.log"});
+  ::unsetenv("ZANVI_OS_TEST_PID_FILE");
+  ASSERT_TRUE(std::holds_alternative<ChildProcess>(helper));
+  ASSERT_EQ(std::get<ChildProcess>(helper).waitForExit(10s), 0) << readFile(temp / "helper.log");
+  const pid_t grandchild = std::stoi(readFile(pidFile));
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(waitUntilGone(grandchild, 5s));
+}
+
+}  // namespace
+}  // namespace zanvi::os

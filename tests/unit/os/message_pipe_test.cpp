@@ -1,0 +1,177 @@
+#include "os/message_pipe.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "unit/os/temp_folder.h"
+
+namespace zanvi::os {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempFolder;
+
+struct Pair {
+  PipeListener listener;
+  PipeConnection client;
+  PipeConnection server;
+};
+
+Pair connectedPair(const std::string& name) {
+  Pair pair;
+  auto listener = PipeListener::listen(name);
+  EXPECT_TRUE(listener.has_value());
+  if (!listener) {
+    return pair;
+  }
+  pair.listener = std::move(*listener);
+  auto client = PipeConnection::connect(name);
+  EXPECT_TRUE(client.has_value());
+  auto server = pair.listener.accept();
+  EXPECT_TRUE(server.has_value());
+  if (client && server) {
+    pair.client = std::move(*client);
+    pair.server = std::move(*server);
+  }
+  return pair;
+}
+
+// A socket bound at `path` by someone who does not follow the listener's rules.
+int bindRaw(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+TEST(MessagePipe, CarriesWholeMessagesBothWaysAndKnowsThePeer) {
+  TempFolder temp;
+  auto pair = connectedPair(temp / "tun.sock");
+  EXPECT_EQ(pair.client.peerPid(), static_cast<std::uint32_t>(::getpid()));
+  EXPECT_EQ(pair.server.peerPid(), static_cast<std::uint32_t>(::getpid()));
+
+  EXPECT_EQ(pair.server.bytesWaiting(), 0u);
+  ASSERT_TRUE(pair.client.write("start", 1s));
+  ASSERT_TRUE(pair.client.write("stop", 1s));
+  EXPECT_EQ(pair.server.bytesWaiting(), 5u);
+  EXPECT_EQ(pair.server.read(1s), "start") << "messages keep their boundaries";
+  EXPECT_EQ(pair.server.read(1s), "stop");
+
+  const std::string reply = "exited\n" + std::string(3000, 'x');
+  ASSERT_TRUE(pair.server.write(reply, 1s));
+  EXPECT_EQ(pair.client.read(1s), reply);
+}
+
+TEST(MessagePipe, AMessageOverTheLimitIsAFailedRead) {
+  TempFolder temp;
+  auto pair = connectedPair(temp / "tun.sock");
+  ASSERT_TRUE(pair.client.write(std::string(255, 'a'), 1s));
+  ASSERT_TRUE(pair.client.write(std::string(256, 'b'), 1s));
+  EXPECT_EQ(pair.server.read(1s, 255), std::string(255, 'a'));
+  EXPECT_EQ(pair.server.read(1s, 255), std::nullopt);
+}
+
+TEST(MessagePipe, ReadGivesUpAtItsLimitAndSeesTheClose) {
+  TempFolder temp;
+  auto pair = connectedPair(temp / "tun.sock");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(pair.server.read(50ms), std::nullopt);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_TRUE(pair.server.isOpen()) << "a time-out does not close the connection";
+
+  ASSERT_TRUE(pair.client.write("last", 1s));
+  pair.client.close();
+  EXPECT_FALSE(pair.client.write("after close", 1s));
+  EXPECT_EQ(pair.server.bytesWaiting(), 4u) << "what was sent before the close still arrives";
+  EXPECT_EQ(pair.server.read(1s), "last");
+  EXPECT_EQ(pair.server.bytesWaiting(), std::nullopt);
+  EXPECT_EQ(pair.server.read(1s), std::nullopt);
+  EXPECT_FALSE(pair.server.write("to nobody", 1s));
+}
+
+TEST(MessagePipe, ConnectReportsAMissingOrStaleName) {
+  TempFolder temp;
+  PipeConnection::ConnectError error = PipeConnection::ConnectError::none;
+  EXPECT_FALSE(PipeConnection::connect(temp / "missing.sock", &error));
+  EXPECT_EQ(error, PipeConnection::ConnectError::notFound);
+
+  ::close(bindRaw(temp / "stale.sock"));  // the file stays, nobody listens
+  EXPECT_FALSE(PipeConnection::connect(temp / "stale.sock", &error));
+  EXPECT_EQ(error, PipeConnection::ConnectError::notFound);
+}
+
+TEST(MessagePipe, ListenerReplacesAStaleSocketAndMakesItOpenToAll) {
+  TempFolder temp;
+  const auto folder = temp / "run";
+  const auto name = folder + "/tun.sock";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ::close(bindRaw(name));
+
+  auto listener = PipeListener::listen(name);
+  ASSERT_TRUE(listener);
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0666u);
+  EXPECT_TRUE(PipeConnection::connect(name));
+
+  // A missing folder is created, readable by everyone.
+  const auto fresh = temp / "fresh";
+  auto second = PipeListener::listen(fresh + "/tun.sock");
+  ASSERT_TRUE(second);
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+  listener.reset();
+  EXPECT_NE(::access(name.c_str(), F_OK), 0) << "the listener removes its socket file";
+}
+
+TEST(MessagePipe, NeverTakesOverANameThatIsServed) {
+  TempFolder temp;
+  const auto name = temp / "tun.sock";
+  auto first = PipeListener::listen(name);
+  ASSERT_TRUE(first);
+  PipeListener::ListenError error = PipeListener::ListenError::none;
+  EXPECT_FALSE(PipeListener::listen(name, &error));
+  EXPECT_EQ(error, PipeListener::ListenError::inUse);
+
+  // Another program serving the name without our lock file is respected too.
+  const auto foreign = temp / "foreign.sock";
+  const int fd = bindRaw(foreign);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  EXPECT_FALSE(PipeListener::listen(foreign, &error));
+  EXPECT_EQ(error, PipeListener::ListenError::inUse);
+  EXPECT_TRUE(PipeConnection::connect(foreign)) << "its socket is left in place";
+  ::close(fd);
+
+  // Once the first server has gone, the name can be served again.
+  first.reset();
+  EXPECT_TRUE(PipeListener::listen(name));
+}
+
+TEST(MessagePipe, StopWakesAWaitingAccept) {
+  TempFolder temp;
+  auto listener = PipeListener::listen(temp / "tun.sock");
+  ASSERT_TRUE(listener);
+  std::optional<PipeConnection> accepted{PipeConnection{}};
+  std::thread waiter([&] { accepted = listener->accept(); });
+  std::this_thread::sleep_for(20ms);
+  listener->stop();
+  waiter.join();
+  EXPECT_EQ(accepted, std::nullopt);
+  EXPECT_EQ(listener->accept(), std::nullopt) << "a stopped listener stays stopped";
+}
+
+}  // namespace
+}  // namespace zanvi::os
