@@ -173,9 +173,15 @@ bool PipeConnection::write(std::string_view message, std::chrono::milliseconds l
 }
 
 std::optional<std::string> PipeConnection::read(std::chrono::milliseconds limit,
-                                                std::size_t maxBytes) {
+                                                std::size_t maxBytes, ReadStatus* status) {
+  auto give = [status](ReadStatus why, std::optional<std::string> message = std::nullopt) {
+    if (status) {
+      *status = why;
+    }
+    return message;
+  };
   if (fd_ < 0) {
-    return std::nullopt;
+    return give(ReadStatus::closed);
   }
   const auto deadline = Clock::now() + limit;
   std::string buffer(maxBytes, '\0');
@@ -185,22 +191,22 @@ std::optional<std::string> PipeConnection::read(std::chrono::milliseconds limit,
     const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (n > 0) {
       if (static_cast<std::size_t>(n) > maxBytes) {
-        return std::nullopt;
+        return give(ReadStatus::tooLong);
       }
       buffer.resize(static_cast<std::size_t>(n));
-      return buffer;
+      return give(ReadStatus::ok, std::move(buffer));
     }
     if (n == 0) {
-      if (peerHungUp(fd_)) {
-        return std::nullopt;
-      }
-      return std::string{};
+      return peerHungUp(fd_) ? give(ReadStatus::closed) : give(ReadStatus::ok, std::string{});
     }
     if (errno == EINTR) {
       continue;
     }
-    if (errno != EAGAIN || !waitFor(fd_, POLLIN, deadline)) {
-      return std::nullopt;
+    if (errno != EAGAIN) {
+      return give(errno == ECONNRESET ? ReadStatus::closed : ReadStatus::failed);
+    }
+    if (!waitFor(fd_, POLLIN, deadline)) {
+      return give(Clock::now() >= deadline ? ReadStatus::timedOut : ReadStatus::failed);
     }
   }
 }

@@ -38,9 +38,13 @@ class PipeConnection {
 
   // Sends one whole message; false on failure or when `limit` passes.
   bool write(std::string_view message, std::chrono::milliseconds limit);
+  // Why a read gave nothing, for callers that treat a time-out differently
+  // from a broken or misbehaving peer.
+  enum class ReadStatus { ok, timedOut, tooLong, closed, failed };
   // Receives one message of at most `maxBytes`; nullopt on failure, time-out,
-  // a closed peer or a longer message.
-  std::optional<std::string> read(std::chrono::milliseconds limit, std::size_t maxBytes = 65536);
+  // a closed peer or a longer message (which is consumed).
+  std::optional<std::string> read(std::chrono::milliseconds limit, std::size_t maxBytes = 65536,
+                                  ReadStatus* status = nullptr);
   // Size of the next waiting message without waiting: 0 when none waits,
   // nullopt when the peer has gone or the pipe failed.
   std::optional<std::size_t> bytesWaiting();

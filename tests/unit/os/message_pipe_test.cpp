@@ -78,15 +78,21 @@ TEST(MessagePipe, AMessageOverTheLimitIsAFailedRead) {
   auto pair = connectedPair(temp / "tun.sock");
   ASSERT_TRUE(pair.client.write(std::string(255, 'a'), 1s));
   ASSERT_TRUE(pair.client.write(std::string(256, 'b'), 1s));
-  EXPECT_EQ(pair.server.read(1s, 255), std::string(255, 'a'));
-  EXPECT_EQ(pair.server.read(1s, 255), std::nullopt);
+  PipeConnection::ReadStatus status{};
+  EXPECT_EQ(pair.server.read(1s, 255, &status), std::string(255, 'a'));
+  EXPECT_EQ(status, PipeConnection::ReadStatus::ok);
+  EXPECT_EQ(pair.server.read(1s, 255, &status), std::nullopt);
+  EXPECT_EQ(status, PipeConnection::ReadStatus::tooLong);
+  EXPECT_EQ(pair.server.bytesWaiting(), 0u) << "the over-long message is consumed";
 }
 
 TEST(MessagePipe, ReadGivesUpAtItsLimitAndSeesTheClose) {
   TempFolder temp;
   auto pair = connectedPair(temp / "tun.sock");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(pair.server.read(50ms), std::nullopt);
+  PipeConnection::ReadStatus status{};
+  EXPECT_EQ(pair.server.read(50ms, 65536, &status), std::nullopt);
+  EXPECT_EQ(status, PipeConnection::ReadStatus::timedOut);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
   EXPECT_TRUE(pair.server.isOpen()) << "a time-out does not close the connection";
 
@@ -96,7 +102,8 @@ TEST(MessagePipe, ReadGivesUpAtItsLimitAndSeesTheClose) {
   EXPECT_EQ(pair.server.bytesWaiting(), 4u) << "what was sent before the close still arrives";
   EXPECT_EQ(pair.server.read(1s), "last");
   EXPECT_EQ(pair.server.bytesWaiting(), std::nullopt);
-  EXPECT_EQ(pair.server.read(1s), std::nullopt);
+  EXPECT_EQ(pair.server.read(1s, 65536, &status), std::nullopt);
+  EXPECT_EQ(status, PipeConnection::ReadStatus::closed);
   EXPECT_FALSE(pair.server.write("to nobody", 1s));
 }
 
