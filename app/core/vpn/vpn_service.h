@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "app/core/vpn/vpn_models.h"
+
+namespace zanvi {
+
+// The abstract VPN service the screens drive a connection through. Observable: `changed()` is
+// emitted synchronously after every change of any value below. Implementations that call
+// QObject::connect must qualify it, since `connect` here hides it.
+class VpnService : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(zanvi::vpn_enums::VpnConnectionState state READ state NOTIFY changed)
+  Q_PROPERTY(zanvi::vpn_enums::ConnectPhase phase READ phase NOTIFY changed)
+  Q_PROPERTY(QVariant currentServer READ currentServerValue NOTIFY changed)  // null when none
+  Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)      // empty when none
+  Q_PROPERTY(zanvi::VpnSessionStats stats READ stats NOTIFY changed)
+  Q_PROPERTY(bool isRealTunnel READ isRealTunnel NOTIFY changed)
+
+ public:
+  using QObject::QObject;
+  ~VpnService() override = default;
+
+  virtual VpnConnectionState state() const = 0;
+  // `none` unless the state is `connecting`.
+  virtual ConnectPhase phase() const = 0;
+  // The entry being connected or connected.
+  virtual std::optional<VpnServerInfo> currentServer() const = 0;
+  // The last failure, in the user's language.
+  virtual std::optional<QString> errorMessage() const = 0;
+  // The zero snapshot unless the state is `connected`.
+  virtual VpnSessionStats stats() const = 0;
+  // True while a real (non-demo) connection is connected.
+  virtual bool isRealTunnel() const = 0;
+
+  // Connects to `server`; without a link, or for an entry whose `real` is false, runs a demo.
+  // Never throws: a failure ends in state `error` with `errorMessage` set.
+  virtual QCoro::Task<void> connect(const VpnServerInfo& server, std::optional<QString> link) = 0;
+  // Always ends in `disconnected`.
+  virtual QCoro::Task<void> disconnect() = 0;
+  // TCP connect time in ms to the server named in `link`; none when the link cannot be parsed
+  // or the server does not answer.
+  virtual QCoro::Task<std::optional<int>> measureDelay(QString link) = 0;
+  // Stops the service's timers.
+  virtual void dispose() = 0;
+
+  QVariant currentServerValue() const;
+  QString errorMessageText() const { return errorMessage().value_or(QString()); }
+
+ signals:
+  void changed();
+};
+
+}  // namespace zanvi
