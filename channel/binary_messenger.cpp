@@ -70,8 +70,12 @@ InProcessLink::InProcessLink()
 
 InProcessLink::~InProcessLink() = default;
 
-BinaryMessenger& InProcessLink::first() { return *first_; }
-BinaryMessenger& InProcessLink::second() { return *second_; }
+BinaryMessenger& InProcessLink::first() {
+  return *first_;
+}
+BinaryMessenger& InProcessLink::second() {
+  return *second_;
+}
 
 void InProcessLink::setPosters(Poster first, Poster second) {
   first_->poster_ = std::move(first);

@@ -14,13 +14,17 @@ void MethodResult::send(const MethodReply& reply) {
   }
 }
 
-void MethodResult::success(Value value) { send(MethodReply::success(std::move(value))); }
+void MethodResult::success(Value value) {
+  send(MethodReply::success(std::move(value)));
+}
 
 void MethodResult::error(const std::string& code, const std::string& message, Value details) {
   send(MethodReply::error(code, message, std::move(details)));
 }
 
-void MethodResult::notImplemented() { send(MethodReply::notImplemented()); }
+void MethodResult::notImplemented() {
+  send(MethodReply::notImplemented());
+}
 
 void MethodChannel::setMethodCallHandler(Handler handler) {
   if (!handler) {

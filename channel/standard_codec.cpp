@@ -354,8 +354,8 @@ Decoded<MethodReply> decodeReply(const Bytes& bytes) {
   } else if (envelope == 1) {
     reply.kind = MethodReply::Kind::error;
     Value message;
-    if (reader.string(reply.code) && reader.value(message, 0) &&
-        reader.value(reply.details, 0) && reader.finish()) {
+    if (reader.string(reply.code) && reader.value(message, 0) && reader.value(reply.details, 0) &&
+        reader.finish()) {
       if (const auto* text = message.as<std::string>()) {
         reply.message = *text;
       } else if (!message.isNull()) {

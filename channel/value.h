@@ -18,8 +18,8 @@ using ValueMap = std::map<std::string, Value>;
 
 class Value {
  public:
-  using Storage =
-      std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string, ValueList, ValueMap>;
+  using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string,
+                               ValueList, ValueMap>;
 
   Value() = default;
   Value(std::nullptr_t) {}

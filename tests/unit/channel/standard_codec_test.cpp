@@ -45,8 +45,7 @@ TEST(StandardCodec, KnownBytesMatchTheToolkitLayout) {
   EXPECT_EQ(encodeValue(Value(ValueList{Value(true), Value()})), (Bytes{12, 2, 1, 0}));
   EXPECT_EQ(encodeValue(Value(std::string(254, 'z'))).size(), 1u + 3u + 254u);
   EXPECT_EQ(encodeValue(Value(std::string(254, 'z')))[1], 254);
-  EXPECT_EQ(encodeMethodCall({"stats", Value()}),
-            (Bytes{7, 5, 's', 't', 'a', 't', 's', 0}));
+  EXPECT_EQ(encodeMethodCall({"stats", Value()}), (Bytes{7, 5, 's', 't', 'a', 't', 's', 0}));
 }
 
 TEST(StandardCodec, RepliesRoundTrip) {

@@ -1,0 +1,133 @@
+#include "host/desktop_vless/core_control.h"
+
+#include <filesystem>
+
+#include "engine/core_program.h"
+#include "host/desktop_vless/child_launch.h"
+#include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/log_files.h"
+#include "host/desktop_vless/service_client.h"
+#include "host/desktop_vless/system_proxy.h"
+#include "os/private_file.h"
+
+namespace zanvi::host {
+namespace {
+
+constexpr std::chrono::milliseconds kStopLimit{5000};
+constexpr std::chrono::milliseconds kNoticeReadLimit{1000};
+
+// A child found ended: its failure text with the tail of its log.
+HealthReport childEnded(int exitCode, std::string text, const std::string& logPath) {
+  HealthReport report;
+  report.exitCode = exitCode;
+  report.failure = std::move(text);
+  std::string tail = ReadCleanTail(logPath);
+  if (!tail.empty()) {
+    report.failure += "\n" + tail;
+  }
+  return report;
+}
+
+}  // namespace
+
+Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
+               bool tunnel) {
+  StopAll(config, state);
+
+  ServiceQuery service;
+  if (tunnel) {
+    service = QueryService(config);
+    if (!service.installedBeside && !IsElevated(config)) {
+      return Result::failure(texts::kNeedsAdmin, std::string(texts::kNeedsAdminText));
+    }
+  }
+
+  std::error_code ignored;
+  std::filesystem::create_directory(std::filesystem::u8path(config.dataFolder), ignored);
+  // Owner-only: the configuration holds the key's secret.
+  if (!os::writePrivateFile(config.configPath(), configText)) {
+    return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));
+  }
+
+  auto launch =
+      LaunchChild(config.programPath(core::kProxyCoreProgram),
+                  core::arguments(config.configPath(), config.dataFolder), config.appFolder,
+                  config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
+  if (!launch.ok) {
+    return Result::failure(texts::kCoreStartFailed, launch.failure + "\nПроверьте, что порт " +
+                                                        std::to_string(config.mixedPort) +
+                                                        " не занят.");
+  }
+
+  if (tunnel) {
+    Result started = service.installedBeside
+                         ? StartTunnelViaService(config, state, service.servicePid)
+                         : StartTunnelDirect(config, state);
+    if (!started.ok) {
+      StopAll(config, state);
+    }
+    return started;
+  }
+  SetSystemProxy(config, state, true);
+  return Result::success();
+}
+
+void StopAll(const HostConfig& config, TunnelState& state) {
+  if (state.servicePipe) {
+    if (PipeWrite(*state.servicePipe, "stop", kStopLimit)) {
+      PipeRead(*state.servicePipe, kStopLimit);
+    }
+    state.servicePipe->close();
+    state.servicePipe.reset();
+  }
+  StopChild(state.directTun);
+  if (state.proxyEnabledByHost) {
+    SetSystemProxy(config, state, false);
+  }
+  StopChild(state.proxyCore);
+}
+
+HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
+  HealthReport report;
+  if (state.servicePipe) {
+    auto waiting = state.servicePipe->bytesWaiting();
+    if (!waiting) {
+      report.failure = std::string(texts::kServiceStoppedAnswering);
+    } else if (*waiting > 0) {
+      auto message = PipeRead(*state.servicePipe, kNoticeReadLimit);
+      if (message && message->rfind("exited", 0) == 0) {
+        auto nl = message->find('\n');
+        report.failure = nl == std::string::npos ? std::string() : message->substr(nl + 1);
+      }
+    }
+    if (!report.failure.empty()) {
+      state.servicePipe->close();
+      state.servicePipe.reset();
+    }
+  }
+  if (!report.failure.empty()) {
+    StopAll(config, state);
+    return report;
+  }
+
+  if (state.directTun.running()) {
+    if (auto code = state.directTun.waitForExit(std::chrono::milliseconds{0})) {
+      report =
+          childEnded(*code, "sing-box неожиданно завершился (код " + exitCodeText(*code) + ").",
+                     config.tunnelLogPath());
+      StopAll(config, state);
+      return report;
+    }
+  }
+  if (state.proxyCore.running()) {
+    if (auto code = state.proxyCore.waitForExit(std::chrono::milliseconds{0})) {
+      report = childEnded(
+          *code, "Ядро Zanvi VPN неожиданно завершилось (код " + exitCodeText(*code) + ").",
+          config.coreLogPath());
+      StopAll(config, state);
+    }
+  }
+  return report;
+}
+
+}  // namespace zanvi::host

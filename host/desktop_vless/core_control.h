@@ -1,0 +1,33 @@
+#pragma once
+
+// Connecting, disconnecting and watching: everything that starts or stops the
+// cores, the system proxy or the service pipe. Runs only on the serial worker
+// under its run lock (or in the shutdown path under the same lock).
+
+#include <string>
+
+#include "host/desktop_vless/host_config.h"
+#include "host/desktop_vless/tunnel_state.h"
+
+namespace zanvi::host {
+
+// Ends whatever ran, writes the configuration, starts the proxy core and then
+// either the system proxy (proxy mode) or the tunnel. A failure leaves
+// nothing running.
+Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
+               bool tunnel);
+
+// The service's tunnel, the direct tunnel core, the system proxy and the
+// proxy core, in that order.
+void StopAll(const HostConfig& config, TunnelState& state);
+
+struct HealthReport {
+  std::string failure;  // empty while all is well
+  int exitCode = -1;
+};
+
+// Looks for a broken service connection, an exit notice or a core that has
+// ended; on any of them stops everything and describes it.
+HealthReport PollHealth(const HostConfig& config, TunnelState& state);
+
+}  // namespace zanvi::host

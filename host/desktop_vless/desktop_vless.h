@@ -1,0 +1,41 @@
+#pragma once
+
+// The host's end of the channel "da.devezuvi.ved/desktop_vless": answers the
+// app's ten methods, pushes the "log" and "exited" events, and runs tunnel
+// work in order on one serial worker and the probes on detached threads.
+// Everything the app sees leaves from the UI thread.
+
+#include <memory>
+
+#include "channel/binary_messenger.h"
+#include "host/desktop_vless/host_config.h"
+#include "host/desktop_vless/ui_loop.h"
+
+namespace zanvi::host {
+
+inline constexpr std::string_view kDesktopVlessChannel = "da.devezuvi.ved/desktop_vless";
+
+class DesktopVlessModule {
+ public:
+  // RegisterDesktopVless: installs the channel handler on `messenger`. With a
+  // UI loop, work runs on the worker and detached threads and the health tick
+  // runs every config.healthPeriod; without one (nullptr), every call is
+  // served on the calling thread and no events are sent.
+  DesktopVlessModule(channel::BinaryMessenger& messenger, std::shared_ptr<UiLoop> ui,
+                     HostConfig config);
+  // Shuts the channel down if that has not happened yet and ends the worker.
+  ~DesktopVlessModule();
+  DesktopVlessModule(const DesktopVlessModule&) = delete;
+  DesktopVlessModule& operator=(const DesktopVlessModule&) = delete;
+
+  // ShutdownChannel: waits for running tunnel work, stops everything, and
+  // from then on answers nothing and sends no events. UI thread.
+  void shutdownChannel();
+
+  class Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace zanvi::host

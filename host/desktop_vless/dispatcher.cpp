@@ -1,0 +1,300 @@
+#include <atomic>
+#include <cstdint>
+
+#include "channel/method_channel.h"
+#include "host/desktop_vless/call_args.h"
+#include "host/desktop_vless/core_control.h"
+#include "host/desktop_vless/desktop_vless.h"
+#include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/log_files.h"
+#include "host/desktop_vless/probes.h"
+#include "host/desktop_vless/serial_worker.h"
+#include "host/desktop_vless/service_client.h"
+#include "host/desktop_vless/traffic_stats.h"
+
+namespace zanvi::host {
+
+using channel::MethodCall;
+using channel::MethodResult;
+using channel::Value;
+using channel::ValueList;
+
+// A unit of work and the completion that answers on the UI thread.
+struct Task {
+  std::function<void()> work;
+  std::function<void()> completion;
+};
+
+class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
+ public:
+  Core(channel::BinaryMessenger& messenger, std::shared_ptr<UiLoop> ui, HostConfig config)
+      : channel_(messenger, std::string(kDesktopVlessChannel)),
+        ui_(std::move(ui)),
+        config_(std::move(config)) {}
+
+  void start() {
+    if (ui_) {
+      std::weak_ptr<Core> weak = shared_from_this();
+      ui_->startRepeatingTimer(config_.healthPeriod, [weak] {
+        if (auto self = weak.lock()) {
+          self->healthTick();
+        }
+      });
+      worker_ = std::make_unique<SerialWorker>();
+      worker_->start();
+    }
+    channel_.setMethodCallHandler(
+        [weak = weak_from_this()](MethodCall call, std::unique_ptr<MethodResult> result) {
+          if (auto self = weak.lock()) {
+            self->handleMethodCall(std::move(call), std::move(result));
+          }
+        });
+  }
+
+  void close() {
+    channel_.setMethodCallHandler({});
+    if (!shuttingDown_) {
+      shutdownChannel();
+    }
+    worker_.reset();  // ends and joins the worker thread
+  }
+
+  void shutdownChannel() {
+    shuttingDown_.exchange(true);
+    watchActive_ = false;
+    std::unique_lock<std::mutex> lock;
+    if (worker_) {
+      lock = std::unique_lock(worker_->runLock());
+    }
+    StopAll(config_, state_);
+  }
+
+ private:
+  using Reply = std::shared_ptr<MethodResult>;
+
+  void handleMethodCall(MethodCall call, std::unique_ptr<MethodResult> result) {
+    Reply reply(std::move(result));
+    const std::string& method = call.method;
+    const Value& args = call.arguments;
+    if (method == "connect") {
+      onConnect(args, reply);
+    } else if (method == "disconnect") {
+      onDisconnect(reply);
+    } else if (method == "stats") {
+      onStats(reply);
+    } else if (method == "probe.tcp") {
+      onProbeTcp(args, reply);
+    } else if (method == "helper.status") {
+      reply->success(BuildHelperStatus(config_));
+    } else if (method == "helper.install") {
+      onHelperInstall(reply);
+    } else if (method == "network.check") {
+      reply->success(networkCheckAnswer());
+    } else if (method == "network.stopVpn") {
+      reply->success(Value(false));
+    } else if (method == "apps.list") {
+      reply->success(Value(ValueList{}));
+    } else if (method == "apps.icon") {
+      reply->success(Value());
+    } else {
+      reply->notImplemented();
+    }
+  }
+
+  void onConnect(const Value& args, const Reply& reply) {
+    std::string config = stringArg(args, "config");
+    if (config.empty()) {
+      reply->error(std::string(texts::kBadArgs), std::string(texts::kConfigMissing));
+      return;
+    }
+    bool tunnel = boolArg(args, "tunnel");
+    const std::uint32_t generation = ++requestGeneration_;
+    watchActive_ = false;
+    auto outcome = std::make_shared<Result>();
+    queueSerial({[this, outcome, config = std::move(config), tunnel] {
+                   *outcome = Connect(config_, state_, config, tunnel);
+                 },
+                 [this, outcome, reply, generation] {
+                   if (!outcome->ok) {
+                     reply->error(outcome->code, outcome->message);
+                     return;
+                   }
+                   // A connect overtaken by a later connect or disconnect
+                   // still answers, but does not switch watching on.
+                   if (requestGeneration_ == generation) {
+                     watchActive_ = true;
+                     logPump_.reset();
+                   }
+                   reply->success(Value(true));
+                 }});
+  }
+
+  void onDisconnect(const Reply& reply) {
+    ++requestGeneration_;
+    watchActive_ = false;
+    queueSerial({[this] { StopAll(config_, state_); }, [reply] { reply->success(Value(true)); }});
+  }
+
+  void onStats(const Reply& reply) {
+    auto totals = std::make_shared<std::optional<TrafficTotals>>();
+    runDetached(
+        {[totals, port = config_.controlPort] { *totals = ReadTrafficTotals(port); },
+         [totals, reply] {
+           if (!*totals) {
+             reply->success(Value());
+             return;
+           }
+           reply->success(Value(ValueList{Value((*totals)->upload), Value((*totals)->download)}));
+         }});
+  }
+
+  void onProbeTcp(const Value& args, const Reply& reply) {
+    auto millis = std::make_shared<std::int32_t>(-1);
+    runDetached({[millis, host = stringArg(args, "host"), port = intArg(args, "port", 0),
+                  timeout = intArg(args, "timeoutMs", 5000)] {
+                   if (auto took = ProbeTcp(host, port, timeout)) {
+                     *millis = *took;
+                   }
+                 },
+                 [millis, reply] { reply->success(*millis < 0 ? Value() : Value(*millis)); }});
+  }
+
+  void onHelperInstall(const Reply& reply) {
+    auto outcome = std::make_shared<InstallOutcome>();
+    runDetached({[outcome, config = config_] { *outcome = InstallHelper(config); },
+                 [this, outcome, reply] {
+                   if (!outcome->ok) {
+                     reply->error(std::string(texts::kHelperFailed), outcome->message);
+                     return;
+                   }
+                   reply->success(BuildHelperStatus(config_));
+                 }});
+  }
+
+  // Serial tasks: in call order on the worker, under the run lock.
+  void queueSerial(Task task) {
+    auto shared = std::make_shared<Task>(std::move(task));
+    if (!worker_) {
+      {
+        std::lock_guard lock(runLock_);
+        shared->work();
+      }
+      shared->completion();
+      return;
+    }
+    worker_->push([this, shared] {
+      {
+        std::lock_guard lock(worker_->runLock());
+        if (!shuttingDown_) {
+          shared->work();
+        }
+      }
+      taskDone(shared);
+    });
+  }
+
+  // Detached tasks: a thread of their own, touching no module state.
+  void runDetached(Task task) {
+    auto shared = std::make_shared<Task>(std::move(task));
+    if (!ui_) {
+      shared->work();
+      shared->completion();
+      return;
+    }
+    std::thread([weak = weak_from_this(), ui = ui_, shared] {
+      shared->work();
+      ui->post([weak, shared] {
+        if (auto self = weak.lock()) {
+          self->complete(*shared);
+        }
+      });
+    }).detach();
+  }
+
+  // TaskDone: back on the UI thread.
+  void taskDone(const std::shared_ptr<Task>& task) {
+    ui_->post([weak = weak_from_this(), task] {
+      if (auto self = weak.lock()) {
+        self->complete(*task);
+      }
+    });
+  }
+
+  void complete(Task& task) {
+    if (!shuttingDown_) {
+      task.completion();
+    }
+  }
+
+  void healthTick() {
+    if (!watchActive_ || shuttingDown_) {
+      return;
+    }
+    pumpCoreLog();
+    if (healthPollPending_) {
+      return;
+    }
+    healthPollPending_ = true;
+    const std::uint32_t generation = requestGeneration_;
+    auto report = std::make_shared<HealthReport>();
+    queueSerial({[this, report] { *report = PollHealth(config_, state_); },
+                 [this, report, generation] { reportFailure(*report, generation); }});
+  }
+
+  void reportFailure(const HealthReport& report, std::uint32_t generation) {
+    healthPollPending_ = false;
+    if (report.failure.empty()) {
+      return;
+    }
+    // The failure belongs to a connection that was already replaced or ended.
+    if (requestGeneration_ != generation || !watchActive_) {
+      return;
+    }
+    watchActive_ = false;
+    pumpCoreLog();  // the last lines of the log reach the app first
+    sendEvent("log", Value("ERROR " + report.failure.substr(0, report.failure.find('\n'))));
+    sendEvent("exited", Value(static_cast<std::int32_t>(report.exitCode)));
+  }
+
+  void pumpCoreLog() {
+    logPump_.pump(config_.coreLogPath(),
+                  [this](std::string line) { sendEvent("log", Value(std::move(line))); });
+  }
+
+  void sendEvent(const std::string& name, Value argument) {
+    if (!shuttingDown_) {
+      channel_.invokeMethod(name, std::move(argument));
+    }
+  }
+
+  channel::MethodChannel channel_;
+  std::shared_ptr<UiLoop> ui_;
+  const HostConfig config_;
+  std::unique_ptr<SerialWorker> worker_;
+  std::mutex runLock_;  // the run lock when there is no worker
+
+  // UI thread only.
+  std::uint32_t requestGeneration_ = 0;
+  bool watchActive_ = false;
+  bool healthPollPending_ = false;
+  CoreLogPump logPump_;
+
+  std::atomic<bool> shuttingDown_{false};
+  TunnelState state_;  // under the run lock
+};
+
+DesktopVlessModule::DesktopVlessModule(channel::BinaryMessenger& messenger,
+                                       std::shared_ptr<UiLoop> ui, HostConfig config)
+    : core_(std::make_shared<Core>(messenger, std::move(ui), std::move(config))) {
+  core_->start();
+}
+
+DesktopVlessModule::~DesktopVlessModule() {
+  core_->close();
+}
+
+void DesktopVlessModule::shutdownChannel() {
+  core_->shutdownChannel();
+}
+
+}  // namespace zanvi::host

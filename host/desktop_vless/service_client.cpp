@@ -1,0 +1,147 @@
+#include "host/desktop_vless/service_client.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "engine/core_program.h"
+#include "host/desktop_vless/child_launch.h"
+#include "host/desktop_vless/host_texts.h"
+#include "os/elevation.h"
+#include "os/folders.h"
+#include "os/service_query.h"
+
+namespace zanvi::host {
+namespace {
+
+constexpr std::chrono::milliseconds kPipeBusyWait{1000};
+constexpr std::chrono::milliseconds kPipeRetryPause{300};
+constexpr std::chrono::milliseconds kStartWriteLimit{5000};
+// An installation still running at the limit reports the "still active" code.
+constexpr int kStillActive = 259;
+
+Result notAnswering() {
+  return Result::failure(texts::kServiceUnavailable, std::string(texts::kServiceNotAnsweringText));
+}
+
+Result tunStartFailed(const std::string& detail) {
+  return Result::failure(texts::kTunStartFailed,
+                         std::string(texts::kTunStartFailedPrefix) + detail);
+}
+
+std::optional<os::PipeConnection> openServicePipe(const HostConfig& config) {
+  for (int attempt = 0; attempt < config.pipeOpenAttempts; ++attempt) {
+    os::PipeConnection::ConnectError error = os::PipeConnection::ConnectError::none;
+    auto pipe = os::PipeConnection::connect(config.pipeName, &error);
+    if (pipe) {
+      return pipe;
+    }
+    if (attempt + 1 < config.pipeOpenAttempts) {
+      std::this_thread::sleep_for(
+          error == os::PipeConnection::ConnectError::busy ? kPipeBusyWait : kPipeRetryPause);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ServiceQuery QueryService(const HostConfig& config) {
+  auto info = os::queryService(config.serviceName);
+  ServiceQuery query;
+  query.installedBeside =
+      info.installed && os::samePath(os::parentFolder(info.programPath), config.appFolder);
+  query.servicePid = query.installedBeside ? info.pid : 0;
+  return query;
+}
+
+bool IsElevated(const HostConfig& config) {
+  return config.isElevated ? config.isElevated() : os::isElevated();
+}
+
+bool PipeWrite(os::PipeConnection& pipe, std::string_view message,
+               std::chrono::milliseconds limit) {
+  return pipe.write(message, limit);
+}
+
+std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milliseconds limit) {
+  return pipe.read(limit, 65536);
+}
+
+Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
+                             std::uint32_t servicePid) {
+  if (servicePid == 0) {
+    return Result::failure(texts::kServiceUnavailable, std::string(texts::kServiceNotRunningText));
+  }
+  auto pipe = openServicePipe(config);
+  // Only the service's own process may serve us: a process that merely
+  // created a socket of that name is never talked to.
+  if (!pipe || pipe->peerPid() != servicePid) {
+    return notAnswering();
+  }
+  if (!PipeWrite(*pipe, "start", kStartWriteLimit)) {
+    return notAnswering();
+  }
+  auto answer = PipeRead(*pipe, config.serviceAnswerLimit);
+  if (!answer) {
+    return notAnswering();
+  }
+  if (*answer == "ok") {
+    state.servicePipe = std::move(pipe);
+    return Result::success();
+  }
+  auto nl = answer->find('\n');
+  return tunStartFailed(nl == std::string::npos ? std::string() : answer->substr(nl + 1));
+}
+
+Result StartTunnelDirect(const HostConfig& config, TunnelState& state) {
+  auto launch = LaunchChild(
+      config.programPath(core::kTunnelCoreProgram),
+      core::arguments(os::joinPath(config.appFolder, core::kTunConfigFile), config.dataFolder),
+      config.appFolder, config.tunnelLogPath(), config.tunnelCoreStartWait, state.directTun);
+  return launch.ok ? Result::success() : tunStartFailed(launch.failure);
+}
+
+channel::Value BuildHelperStatus(const HostConfig& config) {
+  auto query = QueryService(config);
+  bool elevated = !query.installedBeside && IsElevated(config);
+  return channel::Value(channel::ValueMap{
+      {"installed", channel::Value(query.installedBeside || elevated)},
+      {"reachable", channel::Value((!query.installedBeside && elevated) || query.servicePid != 0)},
+      {"running", channel::Value(query.servicePid != 0)},
+      {"version", channel::Value("service")},
+      {"bundledVersion", channel::Value("service")},
+      {"outdated", channel::Value(false)},
+  });
+}
+
+InstallOutcome InstallHelper(const HostConfig& config) {
+  const std::string program = config.programPath(core::kServiceProgram);
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::u8path(program), ec)) {
+    return {false, false,
+            programName(program) +
+                " не найден рядом с приложением — установите Zanvi VPN установщиком."};
+  }
+  auto run = os::runElevated(program, {"install"}, config.installLimit);
+  switch (run.outcome) {
+    case os::ElevatedRun::Outcome::cancelled:
+      return {false, true, "cancelled"};
+    case os::ElevatedRun::Outcome::failedToStart:
+      return {false, false, "Не удалось запустить установку службы."};
+    case os::ElevatedRun::Outcome::finished:
+      break;
+  }
+  int code = run.exitCode.value_or(kStillActive);
+  if (code == 0) {
+    return {true, false, {}};
+  }
+  if (code == 2) {
+    return {false, false,
+            "Служба ставится только вместе с Zanvi VPN из Program Files — установите приложение "
+            "установщиком ZanviVPN-Setup.exe."};
+  }
+  return {false, false, "Установка службы завершилась с кодом " + exitCodeText(code) + "."};
+}
+
+}  // namespace zanvi::host

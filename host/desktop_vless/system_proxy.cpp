@@ -1,0 +1,50 @@
+#include "host/desktop_vless/system_proxy.h"
+
+#include "os/run_once.h"
+
+namespace zanvi::host {
+namespace {
+
+os::ProxyOutcome switchProxy(const HostConfig& config, bool on) {
+  auto outcome = os::writeSystemProxy(on, config.proxyServer());
+  if (on) {
+    os::setRunOnce(os::kClearProxyRunOnceEntry, config.hostProgramPath, {"--clear-stale-proxy"});
+  } else {
+    os::deleteRunOnce(os::kClearProxyRunOnceEntry);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+os::ProxyOutcome SetSystemProxy(const HostConfig& config, TunnelState& state, bool on) {
+  auto outcome = switchProxy(config, on);
+  state.proxyEnabledByHost = on;
+  return outcome;
+}
+
+void ClearStaleProxy(const HostConfig& config) {
+  os::SystemProxyState current;
+  switch (os::readSystemProxy(current)) {
+    case os::ProxyOutcome::ok:
+      break;
+    case os::ProxyOutcome::unsupported:
+      // No proxy setting on this desktop, so nothing of ours can be left on;
+      // only the cleanup entry itself may be.
+      os::deleteRunOnce(os::kClearProxyRunOnceEntry);
+      return;
+    case os::ProxyOutcome::failed:
+      return;
+  }
+  if (!current.enabled || current.server.empty()) {
+    os::deleteRunOnce(os::kClearProxyRunOnceEntry);
+    return;
+  }
+  if (current.server == config.proxyServer() || current.server == kLegacyProxyServer) {
+    switchProxy(config, false);
+    return;
+  }
+  os::deleteRunOnce(os::kClearProxyRunOnceEntry);
+}
+
+}  // namespace zanvi::host

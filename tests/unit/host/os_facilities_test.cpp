@@ -1,0 +1,154 @@
+// The Linux side of the os facilities the host needs, against a private home.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "os/elevation.h"
+#include "os/folders.h"
+#include "os/instance_lock.h"
+#include "os/private_file.h"
+#include "os/run_once.h"
+#include "os/service_query.h"
+#include "os/system_proxy.h"
+#include "unit/host/test_home.h"
+
+namespace zanvi::os {
+namespace {
+
+using zanvi::testing::readFile;
+using zanvi::testing::TestHome;
+
+constexpr std::string_view kServer =
+    "http=127.0.0.1:20808;https=127.0.0.1:20808;socks=127.0.0.1:20808";
+
+TEST(SystemProxy, SwitchesGnomeProxyOnAndOff) {
+  ASSERT_EQ(writeSystemProxy(true, kServer), ProxyOutcome::ok);
+  SystemProxyState state;
+  ASSERT_EQ(readSystemProxy(state), ProxyOutcome::ok);
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.server, kServer);
+  // Really stored in the backend, where other programs read it.
+  std::string keyfile = readFile(TestHome::instance().keyfile());
+  EXPECT_NE(keyfile.find("mode='manual'"), std::string::npos) << keyfile;
+  EXPECT_NE(keyfile.find("[system/proxy/socks]"), std::string::npos) << keyfile;
+  EXPECT_NE(keyfile.find("port=20808"), std::string::npos) << keyfile;
+
+  ASSERT_EQ(writeSystemProxy(false, {}), ProxyOutcome::ok);
+  ASSERT_EQ(readSystemProxy(state), ProxyOutcome::ok);
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.server, kServer);  // switching off keeps the addresses
+  EXPECT_NE(readFile(TestHome::instance().keyfile()).find("mode='none'"), std::string::npos);
+
+  EXPECT_EQ(writeSystemProxy(true, "not a proxy list"), ProxyOutcome::failed);
+}
+
+TEST(RunOnce, WritesAnAutostartEntryThatQuotesThePath) {
+  const std::string program = "/opt/Zanvi \"VPN\"/$bin/100%/zanvivpn";
+  ASSERT_TRUE(setRunOnce(kClearProxyRunOnceEntry, program, {"--clear-stale-proxy"}));
+  EXPECT_TRUE(runOnceExists(kClearProxyRunOnceEntry));
+  std::string entry = readFile(TestHome::instance().autostartEntry());
+  EXPECT_NE(entry.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+  EXPECT_NE(entry.find("Exec=\"/opt/Zanvi \\\\\"VPN\\\\\"/\\\\$bin/100%%/zanvivpn\" "
+                       "\"--clear-stale-proxy\"\n"),
+            std::string::npos)
+      << entry;
+  EXPECT_TRUE(deleteRunOnce(kClearProxyRunOnceEntry));
+  EXPECT_FALSE(runOnceExists(kClearProxyRunOnceEntry));
+  EXPECT_FALSE(deleteRunOnce(kClearProxyRunOnceEntry));
+}
+
+TEST(InstanceLock, OnlyOneHolderAtATime) {
+  auto first = InstanceLock::acquire("zanvivpn-test");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(InstanceLock::acquire("zanvivpn-test").has_value());
+  first.reset();
+  EXPECT_TRUE(InstanceLock::acquire("zanvivpn-test").has_value());
+}
+
+TEST(PrivateFile, ReplacesContentAndNarrowsAnOpenFile) {
+  std::string path = TestHome::instance().root() + "/secret.json";
+  std::ofstream(path) << "an older and much longer text";
+  chmod(path.c_str(), 0644);
+  ASSERT_TRUE(writePrivateFile(path, "{\"k\":1}"));
+  EXPECT_EQ(readFile(path), "{\"k\":1}");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(writePrivateFile(TestHome::instance().root() + "/missing/dir/x", "x"));
+}
+
+TEST(Folders, DataFoldersFollowXdgAndExist) {
+  std::string local = localDataFolder();
+  EXPECT_EQ(local, TestHome::instance().root() + "/data/ZanviVPN");
+  EXPECT_TRUE(std::filesystem::is_directory(local));
+  EXPECT_EQ(roamingDataFolder(), TestHome::instance().configHome() + "/ZanviVPN");
+  EXPECT_EQ(parentFolder("/opt/zanvi/zanvivpn"), "/opt/zanvi");
+  EXPECT_EQ(parentFolder("zanvivpn"), ".");
+}
+
+TEST(ServiceQuery, ReadsSystemdProperties) {
+  struct Case {
+    const char* name;
+    std::string output;
+    int code;
+    ServiceInfo expected;
+  };
+  const Case cases[] = {
+      {"running",
+       "LoadState=loaded\nExecStart={ path=/opt/zanvi/zanvivpn-service ; argv[]=/opt/zanvi/"
+       "zanvivpn-service ; ignore_errors=no ; start_time=[n/a] ; pid=0 ; code=(null) }\n"
+       "MainPID=4242\nActiveState=active\n",
+       0,
+       {true, "/opt/zanvi/zanvivpn-service", 4242}},
+      {"stopped",
+       "LoadState=loaded\nExecStart={ path=/opt/zanvi/zanvivpn-service ; argv[]=x }\n"
+       "MainPID=0\nActiveState=inactive\n",
+       0,
+       {true, "/opt/zanvi/zanvivpn-service", 0}},
+      {"failed keeps no pid",
+       "LoadState=loaded\nExecStart={ path=/x/s ; argv[]=x }\nMainPID=17\nActiveState=failed\n",
+       0,
+       {true, "/x/s", 0}},
+      {"unknown unit", "LoadState=not-found\nExecStart=\nMainPID=0\nActiveState=inactive\n", 0, {}},
+      {"systemctl fails", "", 1, {}},
+  };
+  for (const auto& c : cases) {
+    TestHome::instance().script("systemctl", c.output, c.code);
+    ServiceInfo info = queryService("zanvivpn");
+    EXPECT_EQ(info.installed, c.expected.installed) << c.name;
+    EXPECT_EQ(info.programPath, c.expected.programPath) << c.name;
+    EXPECT_EQ(info.pid, c.expected.pid) << c.name;
+  }
+  TestHome::instance().removeScript("systemctl");
+}
+
+TEST(Elevation, PkexecOutcomes) {
+  struct Case {
+    int code;
+    ElevatedRun::Outcome outcome;
+    std::optional<int> exitCode;
+  };
+  const Case cases[] = {
+      {0, ElevatedRun::Outcome::finished, 0},
+      {2, ElevatedRun::Outcome::finished, 2},
+      {126, ElevatedRun::Outcome::cancelled, std::nullopt},
+      {127, ElevatedRun::Outcome::failedToStart, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TestHome::instance().script("pkexec", "", c.code);
+    auto run = runElevated("/bin/true", {"install"}, std::chrono::milliseconds{5000});
+    EXPECT_EQ(run.outcome, c.outcome) << c.code;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.code;
+  }
+  TestHome::instance().removeScript("pkexec");
+  if (access("/usr/bin/pkexec", X_OK) != 0) {
+    EXPECT_EQ(runElevated("/bin/true", {}, std::chrono::milliseconds{1000}).outcome,
+              ElevatedRun::Outcome::failedToStart);
+  }
+}
+
+}  // namespace
+}  // namespace zanvi::os

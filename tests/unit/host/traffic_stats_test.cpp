@@ -1,0 +1,122 @@
+#include "host/desktop_vless/traffic_stats.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace zanvi::host {
+namespace {
+
+TEST(TrafficStats, ReadsTheNumberAfterTheFirstKey) {
+  struct Case {
+    std::string text;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {R"({"uploadTotal": 123})", 123}, {R"({"uploadTotal":123,)", 123},
+      {R"("uploadTotal":: :  +7x)", 7}, {R"(X-Note: "uploadTotal":5\r\n {"uploadTotal":9})", 5},
+      {R"({"uploadTotal":-4})", -4},    {R"({"uploadTotal":"12"})", -1},
+      {R"({"uploadTotal":)", -1},       {R"({"upload":12})", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(totalAfterKey(c.text, "\"uploadTotal\""), c.expected) << c.text;
+  }
+  EXPECT_FALSE(totalComplete(R"({"uploadTotal":12)", "\"uploadTotal\""));
+  EXPECT_FALSE(totalComplete(R"({"uploadTotal")", "\"uploadTotal\""));
+  EXPECT_TRUE(totalComplete(R"({"uploadTotal":12,)", "\"uploadTotal\""));
+}
+
+// A control API stand-in: answers one connection with scripted chunks.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::vector<std::string> chunks, bool closeAfter = true) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    listen(fd_, 1);
+    thread_ = std::thread([this, chunks = std::move(chunks), closeAfter] {
+      int client = accept(fd_, nullptr, nullptr);
+      char buf[256];
+      ssize_t n = recv(client, buf, sizeof buf, 0);
+      request_.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+      for (const auto& chunk : chunks) {
+        send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds{30});
+      }
+      if (!closeAfter) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+      }
+      close(client);
+    });
+  }
+  ~ScriptedServer() {
+    thread_.join();
+    close(fd_);
+  }
+  int port() const { return port_; }
+  const std::string& request() const { return request_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::string request_;
+  std::thread thread_;
+};
+
+TEST(TrafficStats, ExchangesWithTheControlApi) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::optional<std::pair<std::int64_t, std::int64_t>> expected;
+  };
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
+  const Case cases[] = {
+      {"both keys",
+       {head + R"({"downloadTotal":2048,"uploadTotal": 512,"connections":[)"},
+       std::pair<std::int64_t, std::int64_t>{512, 2048}},
+      // A segment that ends right after a key: the number in the next one counts.
+      {"split after the key",
+       {head + R"({"uploadTotal":1,"downloadTotal")", ":77}"},
+       std::pair<std::int64_t, std::int64_t>{1, 77}},
+      {"download missing", {head + R"({"uploadTotal":1})"}, std::nullopt},
+      {"negative", {head + R"({"uploadTotal":-1,"downloadTotal":3})"}, std::nullopt},
+      {"not a number", {head + R"({"uploadTotal":null,"downloadTotal":3})"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ScriptedServer server(c.chunks);
+    auto totals = ReadTrafficTotals(server.port());
+    ASSERT_EQ(totals.has_value(), c.expected.has_value()) << c.name;
+    if (totals) {
+      EXPECT_EQ(totals->upload, c.expected->first) << c.name;
+      EXPECT_EQ(totals->download, c.expected->second) << c.name;
+    }
+    if (std::string(c.name) == "both keys") {
+      EXPECT_EQ(server.request(),
+                "GET /connections HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+  }
+}
+
+TEST(TrafficStats, NoCoreMeansNoTotals) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  socklen_t len = sizeof sa;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+  close(fd);  // the port is now free and refuses
+  EXPECT_FALSE(ReadTrafficTotals(ntohs(sa.sin_port)).has_value());
+}
+
+}  // namespace
+}  // namespace zanvi::host
