@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/child_process.h"
+#include "service/service_paths.h"
+
+namespace zanvi::service {
+
+struct LaunchResult {
+  bool ok = false;
+  std::string error;  // Russian text for the client; empty when ok
+};
+
+// Starts `program` with its output in `logPath` and waits `startWait` for it
+// to prove it survives. A program that ends within the wait is forgotten and
+// reported with its exit code and the cleaned tail of its log.
+LaunchResult launchCore(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& workingFolder, const std::string& logPath,
+                        std::chrono::milliseconds startWait, os::ChildProcess& record);
+
+// The full-tunnel core and who owns it. Not thread-safe: the service calls it
+// with its one lock held.
+class CoreLauncher {
+ public:
+  static constexpr std::chrono::milliseconds kStartWait{2500};
+
+  explicit CoreLauncher(ServicePaths paths) : paths_(std::move(paths)) {}
+
+  // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`.
+  LaunchResult startCore(std::uint64_t serial);
+  // Stops the core only if `serial` owns it.
+  void stopCoreIfOwner(std::uint64_t serial);
+  // Stops the core if one runs; the owner stays as it is.
+  void stopCore();
+
+  std::uint64_t owner() const { return owner_; }
+  void clearOwner() { owner_ = 0; }
+  // Tells apart successive cores: a watcher holding an older value knows its core is gone.
+  std::uint64_t generation() const { return generation_; }
+  // True when the core a watcher took at `generation` has ended or was replaced.
+  bool watchedCoreGone(std::uint64_t generation);
+  // The exit code of a core that ended by itself; 0 when none did.
+  std::uint32_t endedCoreExitCode();
+  const ServicePaths& paths() const { return paths_; }
+
+ private:
+  ServicePaths paths_;
+  os::ChildProcess process_;
+  std::uint64_t owner_ = 0;
+  std::uint64_t generation_ = 0;
+  std::uint64_t launches_ = 0;
+};
+
+}  // namespace zanvi::service

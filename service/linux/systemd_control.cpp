@@ -1,0 +1,173 @@
+// Installing, stopping and removing the systemd unit.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "os/child_process.h"
+#include "os/process_info.h"
+#include "service/exit_codes.h"
+#include "service/linux/install_location.h"
+#include "service/linux/unit_template.h"
+#include "service/service_control.h"
+
+namespace zanvi::service {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUnitName = "zanvivpn.service";
+constexpr const char* kUnitPath = "/etc/systemd/system/zanvivpn.service";
+constexpr auto kActiveLimit = 30s;
+
+// systemd runs when this folder exists (what sd_booted() checks).
+bool systemdRunning() {
+  struct stat info {};
+  return ::lstat("/run/systemd/system", &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Runs systemctl quietly; its exit code, or -1 when it could not run or took too long.
+int systemctl(const std::vector<std::string>& arguments,
+              std::chrono::milliseconds limit = std::chrono::milliseconds{kActiveLimit} + 15s) {
+  const char* program =
+      ::access("/usr/bin/systemctl", X_OK) == 0 ? "/usr/bin/systemctl" : "/bin/systemctl";
+  auto spawned = os::ChildProcess::spawn({program, arguments, "/", "/dev/null"});
+  auto* child = std::get_if<os::ChildProcess>(&spawned);
+  if (child == nullptr) {
+    return -1;
+  }
+  const auto code = child->waitForExit(limit);
+  child->stop();
+  return code.value_or(-1);
+}
+
+bool unitKnown() {
+  struct stat info {};
+  return ::lstat(kUnitPath, &info) == 0 || systemctl({"cat", kUnitName}, 10s) == 0;
+}
+
+bool waitUntilActive() {
+  const auto deadline = std::chrono::steady_clock::now() + kActiveLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (systemctl({"is-active", "--quiet", kUnitName}, 5s) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(250ms);
+  }
+  return false;
+}
+
+// ExecStart quoting: backslashes and quotes escaped, '%' doubled (systemd specifiers).
+std::string quotedForUnit(const std::string& path) {
+  std::string quoted = "\"";
+  for (const char c : path) {
+    if (c == '\\' || c == '"') {
+      quoted += '\\';
+    } else if (c == '%') {
+      quoted += '%';
+    }
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string unitText(const std::string& program) {
+  std::string text = kUnitTemplate;
+  const std::string placeholder = "{{EXEC_START}}";
+  text.replace(text.find(placeholder), placeholder.size(), quotedForUnit(program));
+  return text;
+}
+
+// Written beside and renamed over, so systemd never reads half a unit.
+int writeUnit(const std::string& text) {
+  const std::string temporary = std::string(kUnitPath) + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text) || !out.flush()) {
+      return errno != 0 ? errno : EIO;
+    }
+  }
+  if (::chmod(temporary.c_str(), 0644) != 0 || ::rename(temporary.c_str(), kUnitPath) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    return code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int installService() {
+  const std::string program = os::currentExecutablePath();
+  if (!isUnderRootOwnedPrefix(program)) {
+    std::fprintf(stderr,
+                 "zanvivpn-service: refusing to install from %s - the service runs as root and "
+                 "must live under /opt or /usr.\n",
+                 program.c_str());
+    return kExitNotInstallable;
+  }
+  if (!systemdRunning()) {
+    std::fputs("zanvivpn-service: systemd is not running\n", stderr);
+    return kExitManager;
+  }
+  if (unitKnown()) {
+    // The old service process must be gone before the new program takes over.
+    systemctl({"stop", kUnitName});
+  }
+  if (const int code = writeUnit(unitText(program)); code != 0) {
+    std::fprintf(stderr, "zanvivpn-service: writing %s failed: %d\n", kUnitPath, code);
+    return kExitConfigure;
+  }
+  if (const int code = systemctl({"daemon-reload"}); code != 0) {
+    std::fprintf(stderr, "zanvivpn-service: systemctl daemon-reload failed: %d\n", code);
+    return kExitConfigure;
+  }
+  if (const int code = systemctl({"enable", "--quiet", kUnitName}); code != 0) {
+    std::fprintf(stderr, "zanvivpn-service: systemctl enable failed: %d\n", code);
+    return kExitConfigure;
+  }
+  if (const int code = systemctl({"start", "--no-block", kUnitName}); code != 0) {
+    std::fprintf(stderr, "zanvivpn-service: systemctl start failed: %d\n", code);
+    return kExitStart;
+  }
+  if (!waitUntilActive()) {
+    std::fputs("zanvivpn-service: service did not become active\n", stderr);
+    return kExitNotRunning;
+  }
+  return kExitOk;
+}
+
+int removeService(bool remove) {
+  if (!systemdRunning()) {
+    return kExitManager;
+  }
+  if (!unitKnown()) {
+    return kExitOk;
+  }
+  int result = kExitOk;
+  if (systemctl({"stop", kUnitName}) != 0 ||
+      systemctl({"is-active", "--quiet", kUnitName}, 5s) == 0) {
+    result = kExitNotStopped;
+  }
+  if (!remove) {
+    return result;
+  }
+  systemctl({"disable", "--quiet", kUnitName});
+  if (::unlink(kUnitPath) != 0 && errno != ENOENT) {
+    std::fprintf(stderr, "zanvivpn-service: removing %s failed: %d\n", kUnitPath, errno);
+    return kExitDelete;
+  }
+  systemctl({"daemon-reload"});
+  return result;
+}
+
+}  // namespace zanvi::service

@@ -1,0 +1,178 @@
+#include "service/pipe_server.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "os/message_pipe.h"
+#include "service/client_check.h"
+#include "service/log_tail.h"
+
+namespace zanvi::service {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxRequestBytes = 255;
+constexpr auto kFirstRequestLimit = 5000ms;
+constexpr auto kSendLimit = 5000ms;
+// How often an idle connection looks at the stop event and at its core.
+constexpr auto kTick = 100ms;
+
+#ifdef _WIN32
+constexpr const char* kRefusal =
+    "error\nforbidden: команды принимаются только от zanvivpn.exe из папки службы.";
+#else
+constexpr const char* kRefusal =
+    "error\nforbidden: команды принимаются только от zanvivpn из папки службы.";
+#endif
+
+class Connection {
+ public:
+  Connection(ServiceState& state, os::PipeConnection pipe, std::uint64_t serial)
+      : state_(state), pipe_(std::move(pipe)), serial_(serial) {}
+
+  void run() {
+    const auto firstRequestDeadline = Clock::now() + kFirstRequestLimit;
+    while (!state_.stop.isSet()) {
+      if (!sendExitNoticeIfCoreEnded()) {
+        break;
+      }
+      auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kTick);
+      if (!verified_) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(firstRequestDeadline - Clock::now());
+        if (left.count() <= 0) {
+          break;  // nothing asked within the limit
+        }
+        limit = std::min(limit, left);
+      }
+      os::PipeConnection::ReadStatus status{};
+      const auto request = pipe_.read(limit, kMaxRequestBytes, &status);
+      if (!request) {
+        if (status == os::PipeConnection::ReadStatus::timedOut) {
+          continue;
+        }
+        break;  // gone, broken, or a request over the limit
+      }
+      if (!verified_) {
+        if (!isTrustedClient(pipe_.peerPid(), state_.paths.hostProgram)) {
+          pipe_.write(kRefusal, kSendLimit);
+          break;
+        }
+        verified_ = true;
+      }
+      if (!pipe_.write(handle(*request), kSendLimit)) {
+        break;
+      }
+    }
+    // A core lives exactly as long as the connection that started it.
+    std::lock_guard lock(state_.lock);
+    state_.core.stopCoreIfOwner(serial_);
+  }
+
+ private:
+  std::string handle(const std::string& request) {
+    if (request == "start") {
+      std::lock_guard lock(state_.lock);
+      const LaunchResult result = state_.core.startCore(serial_);
+      if (!result.ok) {
+        // A core this connection watched was stopped by the attempt: the
+        // watch stays and reports it.
+        return "error\n" + result.error;
+      }
+      watchedCore_ = state_.core.generation();
+      return "ok";
+    }
+    if (request == "stop") {
+      {
+        std::lock_guard lock(state_.lock);
+        state_.core.stopCoreIfOwner(serial_);
+      }
+      watchedCore_.reset();
+      return "ok";
+    }
+    return "error\nunknown command";
+  }
+
+  // False when the notice could not be sent.
+  bool sendExitNoticeIfCoreEnded() {
+    if (!watchedCore_) {
+      return true;
+    }
+    std::string notice = "exited\n";
+    {
+      // Owner test, log read and clearing the record happen as one step.
+      std::lock_guard lock(state_.lock);
+      CoreLauncher& core = state_.core;
+      if (!core.watchedCoreGone(*watchedCore_)) {
+        return true;
+      }
+      if (core.owner() == serial_) {
+        notice += "sing-box неожиданно завершился (код " +
+                  std::to_string(core.endedCoreExitCode()) + ").";
+        if (const std::string tail = readLogTail(core.paths().coreLog); !tail.empty()) {
+          notice += "\n" + tail;
+        }
+        core.stopCore();
+        core.clearOwner();
+      } else {
+        notice += "VPN подключили из другого окна Zanvi VPN.";
+      }
+    }
+    watchedCore_.reset();
+    return pipe_.write(notice, kSendLimit);
+  }
+
+  ServiceState& state_;
+  os::PipeConnection pipe_;
+  const std::uint64_t serial_;
+  bool verified_ = false;
+  std::optional<std::uint64_t> watchedCore_;  // the core this connection started
+};
+
+void startWorker(ServiceState& state, os::PipeConnection pipe) {
+  std::uint64_t serial;
+  {
+    std::lock_guard lock(state.lock);
+    serial = state.nextSerial++;
+  }
+  ++state.activeWorkers;
+  try {
+    std::thread([&state, pipe = std::move(pipe), serial]() mutable {
+      Connection(state, std::move(pipe), serial).run();
+      --state.activeWorkers;
+    }).detach();
+  } catch (const std::system_error&) {
+    --state.activeWorkers;  // no thread: the client's connection closes unanswered
+  }
+}
+
+}  // namespace
+
+void runPipeListener(ServiceState& state, const std::function<void()>& ready) {
+  bool firstAttempt = true;
+  while (!state.stop.isSet()) {
+    auto listener = os::PipeListener::listen(state.paths.pipeName);
+    if (firstAttempt) {
+      firstAttempt = false;
+      ready();
+    }
+    if (!listener) {
+      // Held by another live process, or the system refused: try again later.
+      state.stop.waitFor(1000ms);
+      continue;
+    }
+    state.stop.setHook([&listener] { listener->stop(); });
+    while (auto pipe = listener->accept()) {
+      startWorker(state, std::move(*pipe));
+    }
+    state.stop.setHook(nullptr);
+  }
+}
+
+}  // namespace zanvi::service

@@ -1,0 +1,58 @@
+#include "service/service_paths.h"
+
+#include <cstdlib>
+
+#include "os/message_pipe.h"
+
+namespace zanvi::service {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+constexpr const char* kCoreName = "sing-box.exe";
+constexpr const char* kHostName = "zanvivpn.exe";
+#else
+constexpr char kSeparator = '/';
+constexpr const char* kCoreName = "sing-box";
+constexpr const char* kHostName = "zanvivpn";
+#endif
+
+std::string pipeNameFromEnvironment() {
+#ifndef _WIN32
+  // systemd creates RuntimeDirectory=zanvivpn and names it here; it is
+  // /run/zanvivpn in production, a private folder when tests start us.
+  if (const char* runtime = std::getenv("RUNTIME_DIRECTORY"); runtime && *runtime) {
+    std::string folder = runtime;
+    folder = folder.substr(0, folder.find(':'));  // several folders are listed with ':'
+    return folder + "/tun.sock";
+  }
+#endif
+  return os::tunnelPipeName();
+}
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? "." : path.substr(0, cut);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+ServicePaths ServicePaths::forProgram(const std::string& programPath) {
+  ServicePaths paths;
+  paths.serviceFolder = folderOf(programPath);
+  paths.coreProgram = paths.serviceFolder + kSeparator + kCoreName;
+  paths.tunConfig = paths.serviceFolder + kSeparator + "sing-box-tun.json";
+  paths.logFolder = paths.serviceFolder + kSeparator + "service";
+  paths.coreLog = paths.logFolder + kSeparator + "sing-box.log";
+  paths.hostProgram = paths.serviceFolder + kSeparator + kHostName;
+  paths.pipeName = pipeNameFromEnvironment();
+  return paths;
+}
+
+}  // namespace zanvi::service

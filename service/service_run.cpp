@@ -1,0 +1,29 @@
+#include "service/service_run.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "service/pipe_server.h"
+
+namespace zanvi::service {
+
+void runServiceBody(ServiceState& state, const std::function<void()>& ready) {
+  std::error_code ignored;
+  std::filesystem::create_directories(state.paths.logFolder, ignored);
+
+  runPipeListener(state, ready);
+
+  {
+    std::lock_guard lock(state.lock);
+    state.core.stopCore();
+    state.core.clearOwner();
+  }
+  // Workers are not joined; they see the stop event within a tick. Give them
+  // that long so none is cut off while it still holds the lock.
+  for (int i = 0; i < 20 && state.activeWorkers.load() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+  }
+}
+
+}  // namespace zanvi::service

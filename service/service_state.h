@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "service/core_launcher.h"
+#include "service/service_paths.h"
+#include "service/stop_event.h"
+
+namespace zanvi::service {
+
+// The one record of a service process, shared by the listener, the connection
+// workers and the stop path.
+struct ServiceState {
+  explicit ServiceState(ServicePaths servicePaths)
+      : paths(servicePaths), core(std::move(servicePaths)) {}
+
+  const ServicePaths paths;
+  StopEvent stop;
+  std::atomic<int> activeWorkers{0};
+
+  std::mutex lock;               // guards the two below
+  CoreLauncher core;             // the core record and its owner
+  std::uint64_t nextSerial = 1;  // connection serials start at 1; 0 means nobody
+};
+
+}  // namespace zanvi::service

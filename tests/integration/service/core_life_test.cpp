@@ -1,0 +1,137 @@
+// The full-tunnel core as the service runs it: ownership across connections,
+// its end with its connection or the service, and the failure texts.
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "integration/service/service_fixture.h"
+
+namespace zanvi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Reply kOk{"MSG", "ok"};
+const Reply kClosed{"CLOSED", ""};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CoreLife, AStartFromAnotherWindowTakesOverAndOnlyTheOwnerStops) {
+  ServiceInstallation installation;
+  installation.start();
+  auto a = installation.client();
+  auto b = installation.client();
+  ASSERT_EQ(a.request("start"), kOk);
+  const auto first = installation.cores();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(readFile(installation.coreLog()).find("sing-box started"), std::string::npos);
+
+  ASSERT_EQ(b.request("start"), kOk);
+  EXPECT_EQ(a.read(5s), (Reply{"MSG", "exited\nVPN подключили из другого окна Zanvi VPN."}));
+  EXPECT_FALSE(processRunning(first[0])) << "the first core was ended";
+  const auto second = installation.cores();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(second[0], first[0]);
+  EXPECT_EQ(readFile(installation.coreLog()).find("sing-box closed"), std::string::npos)
+      << "the log starts afresh with each launch";
+
+  EXPECT_EQ(a.request("stop"), kOk);
+  EXPECT_EQ(installation.cores(), second) << "a stop from a non-owner leaves the core";
+  a.quit();
+  EXPECT_EQ(installation.cores(), second) << "so does its disconnect";
+
+  EXPECT_EQ(b.request("stop"), kOk);
+  EXPECT_TRUE(installation.cores().empty());
+  EXPECT_EQ(b.read(1s).kind, "TIMEOUT") << "a stop sends no exit notice";
+}
+
+TEST(CoreLife, TheCoreEndsWithTheConnectionThatStartedIt) {
+  ServiceInstallation installation;
+  installation.start();
+  auto owner = installation.client();
+  ASSERT_EQ(owner.request("start"), kOk);
+  ASSERT_EQ(installation.cores().size(), 1u);
+  owner.quit();
+  EXPECT_TRUE(installation.waitNoCore(6s));
+}
+
+TEST(CoreLife, ACoreThatDiesReportsItsCodeAndLogTail) {
+  ServiceInstallation installation;
+  installation.start({{"FAKE_CORE_CRASH_AFTER_MS", "3000"}, {"FAKE_CORE_CRASH_CODE", "7"}});
+  auto owner = installation.client();
+  ASSERT_EQ(owner.request("start"), kOk);
+  const Reply notice = owner.read(5s);
+  ASSERT_EQ(notice.kind, "MSG");
+  const std::string head = "exited\nsing-box неожиданно завершился (код 7).\n";
+  ASSERT_EQ(notice.message.substr(0, head.size()), head);
+  EXPECT_NE(notice.message.find("FATAL stand-in: crashing as told"), std::string::npos)
+      << notice.message;
+  EXPECT_EQ(notice.message.back(), 'S') << "trailing line feed stripped";
+  EXPECT_EQ(owner.request("stop"), kOk) << "the service forgot the core";
+}
+
+TEST(CoreLife, StartFailuresNameTheCoreAndWhy) {
+  {
+    ServiceInstallation installation;
+    std::filesystem::remove(installation.folder() / "sing-box");
+    installation.start();
+    auto client = installation.client();
+    EXPECT_EQ(client.request("start"),
+              (Reply{"MSG",
+                     "error\nsing-box не найден рядом с приложением — переустановите Zanvi VPN."}));
+  }
+  {
+    ServiceInstallation installation;
+    std::ofstream(installation.folder() / "sing-box-tun.json") << "{";
+    installation.start();
+    auto client = installation.client();
+    const Reply reply = client.request("start");
+    const std::string head =
+        "error\nsing-box завершился сразу после запуска (код 1).\nFATAL[0000] ";
+    ASSERT_EQ(reply.kind, "MSG");
+    EXPECT_EQ(reply.message.substr(0, head.size()), head) << reply.message;
+    EXPECT_TRUE(installation.cores().empty());
+    EXPECT_EQ(client.request("stop"), kOk) << "the connection stays after a failed start";
+  }
+}
+
+TEST(CoreLife, StoppingTheServiceEndsTheCoreAndTheConnections) {
+  ServiceInstallation installation;
+  installation.start();
+  auto owner = installation.client();
+  ASSERT_EQ(owner.request("start"), kOk);
+  const auto core = installation.cores();
+  ASSERT_EQ(core.size(), 1u);
+  ::kill(installation.service().pid(), SIGTERM);
+  EXPECT_EQ(installation.service().waitExit(10s), 0);
+  EXPECT_FALSE(processRunning(core[0]));
+  EXPECT_EQ(owner.read(2s), kClosed);
+  EXPECT_FALSE(std::filesystem::exists(installation.socket())) << "the socket file is removed";
+}
+
+TEST(CoreLife, TheCoreDiesWhenTheServiceIsKilled) {
+  ServiceInstallation installation;
+  installation.start();
+  auto owner = installation.client();
+  ASSERT_EQ(owner.request("start"), kOk);
+  const auto core = installation.cores();
+  ASSERT_EQ(core.size(), 1u);
+  ::kill(installation.service().pid(), SIGKILL);
+  installation.service().waitExit(5s);
+  for (int i = 0; i < 250 && processRunning(core[0]); ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(processRunning(core[0]));
+}
+
+}  // namespace
+}  // namespace zanvi::test

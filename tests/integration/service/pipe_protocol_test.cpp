@@ -1,0 +1,84 @@
+// The pipe protocol of the real service binary: who may command it, what it
+// understands, and its limits.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "integration/service/service_fixture.h"
+
+namespace zanvi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Reply kOk{"MSG", "ok"};
+const Reply kUnknown{"MSG", "error\nunknown command"};
+const Reply kRefused{"MSG",
+                     "error\nforbidden: команды принимаются только от zanvivpn из папки службы."};
+const Reply kClosed{"CLOSED", ""};
+
+class PipeProtocol : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation.start();
+    ASSERT_TRUE(std::filesystem::exists(installation.socket()));
+  }
+  ServiceInstallation installation;
+};
+
+TEST_F(PipeProtocol, RefusesAnyOtherProgramWhateverItSends) {
+  namespace fs = std::filesystem;
+  // The same client elsewhere, and beside the service under another name.
+  const auto elsewhere = installation.folder() / "other";
+  fs::create_directory(elsewhere);
+  fs::copy_file(builtTestClient(), elsewhere / "zanvivpn");
+  fs::copy_file(builtTestClient(), installation.folder() / "zanvivpn-copy");
+  for (const auto& program :
+       {(elsewhere / "zanvivpn").string(), (installation.folder() / "zanvivpn-copy").string()}) {
+    for (const std::string request : {"start", "stop", "hello"}) {
+      PipeClient client(program, installation.socket());
+      ASSERT_TRUE(client.connected());
+      EXPECT_EQ(client.request(request), kRefused) << program << " " << request;
+      EXPECT_EQ(client.read(5s), kClosed) << program << " " << request;
+    }
+  }
+  EXPECT_TRUE(installation.cores().empty());
+}
+
+TEST_F(PipeProtocol, OnlyExactCommandsAreUnderstoodAndTheConnectionStays) {
+  auto client = installation.client();
+  ASSERT_TRUE(client.connected());
+  for (const std::string& request :
+       std::vector<std::string>{"start\n", "START", "start x", std::string(255, 's')}) {
+    EXPECT_EQ(client.request(request), kUnknown) << request.size() << " bytes: " << request;
+  }
+  EXPECT_EQ(client.request("stop"), kOk) << "still connected, and stop is always ok";
+  EXPECT_TRUE(installation.cores().empty());
+}
+
+TEST_F(PipeProtocol, ARequestOver255BytesClosesTheConnectionWithoutReply) {
+  auto client = installation.client();
+  ASSERT_TRUE(client.send(std::string(256, 's')));
+  EXPECT_EQ(client.read(5s), kClosed);
+
+  auto verified = installation.client();  // also after the first request
+  EXPECT_EQ(verified.request("stop"), kOk);
+  ASSERT_TRUE(verified.send(std::string(256, 's')));
+  EXPECT_EQ(verified.read(5s), kClosed);
+}
+
+TEST_F(PipeProtocol, SilenceBeforeTheFirstRequestClosesAfterFiveSeconds) {
+  auto verified = installation.client();
+  ASSERT_EQ(verified.request("stop"), kOk);
+  auto silent = installation.client();
+  ASSERT_TRUE(silent.connected());
+  EXPECT_EQ(silent.read(3500ms).kind, "TIMEOUT") << "not closed early";
+  EXPECT_EQ(silent.read(3000ms), kClosed);
+  EXPECT_EQ(verified.request("stop"), kOk) << "a verified connection may stay idle";
+}
+
+}  // namespace
+}  // namespace zanvi::test

@@ -1,0 +1,84 @@
+// A scriptable pipe client for the service tests, copied beside the service
+// as "zanvivpn" (trusted) or elsewhere (refused). Commands on standard input,
+// one per line, results on standard output:
+//   send HEX   -> SENT | SENDFAIL
+//   read MS    -> MSG HEX | TIMEOUT | CLOSED | TOOLONG | FAILED
+//   quit       -> exits, closing the connection
+// Messages travel hex-encoded so newlines and UTF-8 pass untouched.
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "os/message_pipe.h"
+
+namespace {
+
+std::string toHex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+std::string fromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using zanvi::os::PipeConnection;
+  if (argc != 2) {
+    std::cerr << "usage: zanvivpn SOCKET\n";
+    return 1;
+  }
+  auto pipe = PipeConnection::connect(argv[1]);
+  if (!pipe) {
+    std::cout << "NOCONNECT" << std::endl;
+    return 2;
+  }
+  std::cout << "CONNECTED" << std::endl;
+  std::string command;
+  std::string argument;
+  while (std::cin >> command) {
+    if (command == "quit") {
+      return 0;
+    }
+    std::cin >> argument;
+    if (command == "send") {
+      std::cout << (pipe->write(fromHex(argument), std::chrono::seconds{5}) ? "SENT" : "SENDFAIL")
+                << std::endl;
+    } else if (command == "read") {
+      PipeConnection::ReadStatus status{};
+      const auto message =
+          pipe->read(std::chrono::milliseconds{std::stol(argument)}, 65536, &status);
+      switch (status) {
+        case PipeConnection::ReadStatus::ok:
+          std::cout << "MSG " << toHex(*message) << std::endl;
+          break;
+        case PipeConnection::ReadStatus::timedOut:
+          std::cout << "TIMEOUT" << std::endl;
+          break;
+        case PipeConnection::ReadStatus::closed:
+          std::cout << "CLOSED" << std::endl;
+          break;
+        case PipeConnection::ReadStatus::tooLong:
+          std::cout << "TOOLONG" << std::endl;
+          break;
+        case PipeConnection::ReadStatus::failed:
+          std::cout << "FAILED" << std::endl;
+          break;
+      }
+    }
+  }
+  return 0;
+}
