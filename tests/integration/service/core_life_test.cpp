@@ -1,8 +1,13 @@
 // The full-tunnel core as the service runs it: ownership across connections,
 // its end with its connection or the service, and the failure texts.
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,14 +109,44 @@ TEST(CoreLife, StartFailuresNameTheCoreAndWhy) {
   }
 }
 
+// A datagram socket standing in for systemd's notify socket.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::string& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~NotifySocket() { ::close(fd_); }
+  std::string path() const { return path_; }
+  std::string next(std::chrono::milliseconds limit) {
+    pollfd pfd{fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, static_cast<int>(limit.count())) <= 0) {
+      return {};
+    }
+    char buffer[256];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string{};
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 TEST(CoreLife, StoppingTheServiceEndsTheCoreAndTheConnections) {
   ServiceInstallation installation;
-  installation.start();
+  NotifySocket systemd((installation.folder() / "notify").string());
+  installation.start({{"NOTIFY_SOCKET", systemd.path()}});
+  EXPECT_EQ(systemd.next(5s), "READY=1");
   auto owner = installation.client();
   ASSERT_EQ(owner.request("start"), kOk);
   const auto core = installation.cores();
   ASSERT_EQ(core.size(), 1u);
   ::kill(installation.service().pid(), SIGTERM);
+  EXPECT_EQ(systemd.next(5s), "STOPPING=1");
   EXPECT_EQ(installation.service().waitExit(10s), 0);
   EXPECT_FALSE(processRunning(core[0]));
   EXPECT_EQ(owner.read(2s), kClosed);

@@ -235,7 +235,7 @@ void ServiceInstallation::start(const std::map<std::string, std::string>& enviro
   auto env = environment;
   env["INVOCATION_ID"] = "0123456789abcdef";
   env["RUNTIME_DIRECTORY"] = (folder_ / "run").string();
-  env.erase("NOTIFY_SOCKET");
+  env.try_emplace("NOTIFY_SOCKET", "");  // never the one the test itself may run under
   service_.emplace((folder_ / "zanvivpn-service").string(), std::vector<std::string>{}, env);
   for (int i = 0; i < 500 && !std::filesystem::exists(socket()); ++i) {
     std::this_thread::sleep_for(10ms);
