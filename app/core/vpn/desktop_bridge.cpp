@@ -1,0 +1,143 @@
+#include "app/core/vpn/desktop_bridge.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include <exception>
+
+namespace zanvi {
+
+namespace {
+
+using channel::Value;
+
+const Value* field(const Value& reply, const char* key) {
+  const Value* value = reply.find(key);
+  return value == nullptr || value->isNull() ? nullptr : value;
+}
+
+[[noreturn]] void wrongKind(const char* key, const char* kind) {
+  throw DesktopReplyTypeError(std::string("reply field \"") + key + "\" is not " + kind);
+}
+
+void requireMapOrNull(const Value& reply) {
+  if (!reply.isNull() && !reply.is<channel::ValueMap>()) {
+    throw DesktopReplyTypeError("reply is not a map");
+  }
+}
+
+bool flag(const Value& reply, const char* key) {
+  const Value* value = field(reply, key);
+  if (value == nullptr) {
+    return false;
+  }
+  if (const bool* b = value->as<bool>()) {
+    return *b;
+  }
+  wrongKind(key, "a bool");
+}
+
+QString text(const Value& reply, const char* key) {
+  const Value* value = field(reply, key);
+  if (value == nullptr) {
+    return {};
+  }
+  if (const std::string* s = value->as<std::string>()) {
+    return QString::fromStdString(*s);
+  }
+  wrongKind(key, "a string");
+}
+
+QStringList texts(const Value& reply, const char* key) {
+  const Value* value = field(reply, key);
+  if (value == nullptr) {
+    return {};
+  }
+  const auto* list = value->as<channel::ValueList>();
+  if (list == nullptr) {
+    wrongKind(key, "a list");
+  }
+  QStringList out;
+  for (const Value& item : *list) {
+    const std::string* s = item.as<std::string>();
+    if (s == nullptr) {
+      wrongKind(key, "a list of strings");
+    }
+    out << QString::fromStdString(*s);
+  }
+  return out;
+}
+
+HelperStatus helperStatusFrom(const Value& reply) {
+  requireMapOrNull(reply);
+  HelperStatus status;
+  status.installed = flag(reply, "installed");
+  status.reachable = flag(reply, "reachable");
+  status.version = text(reply, "version");
+  status.bundledVersion = text(reply, "bundledVersion");
+  status.outdated = flag(reply, "outdated");
+  return status;
+}
+
+// Built outside the coroutines: GCC 12 miscompiles braced literals inside them.
+Value probeArguments(const QString& host, int port) {
+  return channel::ValueMap{{"host", host.toStdString()},
+                           {"port", std::int32_t(port)},
+                           {"timeoutMs", std::int32_t(5000)}};
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<int>> DesktopBridge::probe(QString host, int port) {
+  try {
+    const Value reply = co_await channel_.call("probe.tcp", probeArguments(host, port));
+    if (const auto* ms = reply.as<std::int32_t>()) {
+      co_return *ms;
+    }
+    if (const auto* ms = reply.as<std::int64_t>(); ms != nullptr && *ms <= INT32_MAX) {
+      co_return static_cast<int>(*ms);
+    }
+  } catch (const std::exception&) {
+    // A failed probe is an unreachable server.
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<HelperStatus> DesktopBridge::helperStatus() {
+  co_return helperStatusFrom(co_await channel_.call("helper.status"));
+}
+
+QCoro::Task<HelperStatus> DesktopBridge::installHelper() {
+  co_return helperStatusFrom(co_await channel_.call("helper.install"));
+}
+
+QCoro::Task<NetworkCheck> DesktopBridge::networkCheck() {
+  const Value reply = co_await channel_.call("network.check");
+  requireMapOrNull(reply);
+  NetworkCheck check;
+  check.defaultInterface = text(reply, "defaultInterface");
+  check.physicalInterface = text(reply, "physicalInterface");
+  check.otherVpn = flag(reply, "otherVpn");
+  check.connectedVpns = texts(reply, "connectedVpns");
+  check.vpnApps = texts(reply, "vpnApps");
+  co_return check;
+}
+
+QString DesktopBridge::coreLogPath() {
+#ifdef Q_OS_WIN
+  return qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\ZanviVPN\\core.log");
+#else
+  // The host's per-user data folder on Linux.
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty()) {
+    base = QDir::homePath() + QStringLiteral("/.local/share");
+  }
+  return base + QStringLiteral("/ZanviVPN/core.log");
+#endif
+}
+
+QUrl DesktopBridge::coreLogUri() {
+  return QUrl::fromLocalFile(coreLogPath());
+}
+
+}  // namespace zanvi

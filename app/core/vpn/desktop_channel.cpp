@@ -1,0 +1,96 @@
+#include "app/core/vpn/desktop_channel.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zanvi {
+
+namespace {
+
+// One outstanding call: the reply, once it is back on the UI thread, and the
+// coroutine waiting for it.
+struct PendingCall {
+  std::optional<channel::MethodReply> reply;
+  std::coroutine_handle<> waiter;
+};
+
+struct ReplyAwaiter {
+  std::shared_ptr<PendingCall> pending;
+  bool await_ready() const noexcept { return pending->reply.has_value(); }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
+  channel::MethodReply await_resume() { return std::move(*pending->reply); }
+};
+
+}  // namespace
+
+DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* parent)
+    : QObject(parent), channel_(messenger, kName) {
+  QPointer<DesktopChannel> self(this);
+  channel_.setMethodCallHandler(
+      [self](channel::MethodCall call, std::unique_ptr<channel::MethodResult> result) {
+        // The host never waits for these; answer at once and handle them in order on our thread.
+        const bool known = call.method == "log" || call.method == "exited";
+        if (known) {
+          result->success();
+        } else {
+          result->notImplemented();
+        }
+        if (!known || !self) {
+          return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, call = std::move(call)] {
+              if (self && self->eventHandler_) {
+                self->eventHandler_(call.method, call.arguments);
+              }
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+DesktopChannel::~DesktopChannel() {
+  channel_.setMethodCallHandler({});
+}
+
+void DesktopChannel::setEventHandler(EventHandler handler) {
+  eventHandler_ = std::move(handler);
+}
+
+QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Value arguments) {
+  auto pending = std::make_shared<PendingCall>();
+  QPointer<DesktopChannel> self(this);
+  channel_.invokeMethod(method, std::move(arguments),
+                        [self, pending](const channel::MethodReply& reply) {
+                          // Always resume on the UI thread, after the sender's stack unwound.
+                          if (!self) {
+                            return;
+                          }
+                          QMetaObject::invokeMethod(
+                              self.data(),
+                              [pending, reply] {
+                                pending->reply = reply;
+                                if (auto waiter = std::exchange(pending->waiter, {})) {
+                                  waiter.resume();
+                                }
+                              },
+                              Qt::QueuedConnection);
+                        });
+  channel::MethodReply reply = co_await ReplyAwaiter{pending};
+  switch (reply.kind) {
+    case channel::MethodReply::Kind::success:
+      co_return std::move(reply.result);
+    case channel::MethodReply::Kind::error:
+      throw DesktopChannelError(reply.code, reply.message.value_or(std::string()));
+    case channel::MethodReply::Kind::notImplemented:
+      break;
+  }
+  throw DesktopChannelNotLinked(method);
+}
+
+}  // namespace zanvi

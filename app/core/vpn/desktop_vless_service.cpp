@@ -1,0 +1,618 @@
+#include "app/core/vpn/desktop_vless_service.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QRegularExpression>
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+#include "app/core/diagnostics.h"
+#include "app/core/l10n/l.h"
+#include "engine/build_settings.h"
+#include "engine/core_program.h"
+#include "engine/key_parser.h"
+#include "engine/singbox_config_builder.h"
+
+namespace zanvi {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kVerifyDelay = 800ms;
+constexpr auto kVerifyRetryDelay = 3s;
+constexpr auto kDemoPhase = 550ms;
+constexpr auto kResolveLimit = 5s;
+constexpr qint64 kDemoUpPerSecond = 12288;
+constexpr qint64 kDemoDownPerSecond = 40960;
+constexpr qint64 kDemoByteCap = 2147483648LL;
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::optional<qint64> wholeNumber(const channel::Value& value) {
+  if (const auto* i = value.as<std::int32_t>()) {
+    return *i;
+  }
+  if (const auto* i = value.as<std::int64_t>()) {
+    return *i;
+  }
+  return std::nullopt;
+}
+
+// A line of the core's log that reports a failed dial to the key's server.
+const QRegularExpression& dialFailurePattern() {
+  static const QRegularExpression pattern(QStringLiteral(
+      R"(using outbound/\w+\[proxy\]: dial tcp ([\d.:\[\]a-f]+): (i/o timeout|connection refused|no route to host))"));
+  return pattern;
+}
+
+const QRegularExpression& logStampPattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^([+-]\d{4} )?\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\s+)"));
+  return pattern;
+}
+
+// Texts and argument maps are built outside the coroutines: GCC 12 rejects braced literals
+// (QStringLiteral among them) inside coroutine bodies.
+void diag(const char* prefix, const std::string& detail) {
+  diagnostic(QString::fromUtf8(prefix) + fromUtf8(detail));
+}
+
+channel::Value connectArguments(const std::string& config, bool tunnel) {
+  return channel::ValueMap{{"config", config}, {"tunnel", tunnel}, {"killSwitch", false}};
+}
+
+QString coreNotStartedText() {
+  return L::t(QStringLiteral("Не удалось запустить ядро."),
+              QStringLiteral("Could not start the core."));
+}
+
+QString notLinkedText() {
+  return L::t(QStringLiteral("Нативный модуль desktop_vless не подключён — см. "
+                             "DESKTOP_WINDOWS_SETUP.md."),
+              QStringLiteral("The desktop_vless native module is not linked — see "
+                             "DESKTOP_WINDOWS_SETUP.md."));
+}
+
+QString couldNotConnectText(const std::string& why) {
+  return L::t(QStringLiteral("Не удалось подключиться: "), QStringLiteral("Could not connect: ")) +
+         fromUtf8(why);
+}
+
+QString modeLine(bool tunnel, const std::optional<QString>& serverAddress) {
+  if (!tunnel) {
+    return L::t(QStringLiteral("системный прокси: 127.0.0.1:20808"),
+                QStringLiteral("system proxy: 127.0.0.1:20808"));
+  }
+  QString line = L::t(QStringLiteral("туннель: весь трафик через службу Zanvi VPN"),
+                      QStringLiteral("tunnel: all traffic via the Zanvi VPN service"));
+  if (serverAddress) {
+    line += L::t(QStringLiteral(" · сервер "), QStringLiteral(" · server ")) + *serverAddress;
+  }
+  return line;
+}
+
+QString demoAddress(int third, int fourth) {
+  return QStringLiteral("10.66.%1.%2").arg(third).arg(fourth);
+}
+
+QString checkRetryLine() {
+  return L::t(QStringLiteral("проверка: ответа нет, пробуем ещё раз"),
+              QStringLiteral("check: no answer, trying once more"));
+}
+
+QString checkOkLine(const QString& exit) {
+  return L::t(QStringLiteral("проверка: интернет есть · выход "),
+              QStringLiteral("check: internet works · exit ")) +
+         exit;
+}
+
+QString checkFailedLine(const std::optional<QString>& detail) {
+  return L::t(QStringLiteral("проверка: трафик не проходит ("),
+              QStringLiteral("check: no traffic (")) +
+         detail.value_or(QString()) + QLatin1Char(')');
+}
+
+QString checkFailedText(bool keyServerDown) {
+  if (keyServerDown) {
+    return L::t(QStringLiteral("Сервер этого ключа не отвечает. Соединение снято, интернет "
+                               "вернулся."),
+                QStringLiteral("This key's server is not responding. The connection was "
+                               "dropped, internet is back."));
+  }
+  return L::t(QStringLiteral("Туннель поднялся, но трафик через него не идёт. Соединение "
+                             "снято, интернет вернулся."),
+              QStringLiteral("The tunnel came up but no traffic passes through it. The "
+                             "connection was dropped, internet is back."));
+}
+
+ProxyEndpoint localProxy() {
+  return ProxyEndpoint{fromUtf8(std::string(core::kLoopback)), core::kMixedPort};
+}
+
+struct LookupRace {
+  std::optional<std::optional<QString>> outcome;
+  std::coroutine_handle<> waiter;
+  int lookupId = -1;
+  std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+
+  void finish(std::optional<QString> address) {
+    if (outcome) {
+      return;
+    }
+    outcome = std::move(address);
+    if (auto waiting = std::exchange(waiter, {})) {
+      waiting.resume();
+    }
+  }
+};
+
+struct LookupAwaiter {
+  std::shared_ptr<LookupRace> race;
+  bool await_ready() const noexcept { return race->outcome.has_value(); }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
+  std::optional<QString> await_resume() { return *race->outcome; }
+};
+
+QCoro::Task<void> lookupDeadline(Clock& clock, std::chrono::milliseconds limit,
+                                 std::shared_ptr<LookupRace> race) {
+  co_await clock.sleep(limit);
+  if (!race->outcome) {
+    QHostInfo::abortHostLookup(race->lookupId);
+    diagnostic(QStringLiteral("resolve server failed: no answer within %1 ms").arg(limit.count()));
+    race->finish(std::nullopt);
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> resolveHostName(Clock& clock, QString host,
+                                                    std::chrono::milliseconds limit) {
+  auto race = std::make_shared<LookupRace>();
+  std::weak_ptr<LookupRace> weak = race;
+  race->lookupId = QHostInfo::lookupHost(host, race->receiver.get(), [weak](const QHostInfo& info) {
+    auto race = weak.lock();
+    if (!race) {
+      return;
+    }
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+      diagnostic(QStringLiteral("resolve server failed: ") + info.errorString());
+      race->finish(std::nullopt);
+      return;
+    }
+    race->finish(info.addresses().constFirst().toString());
+  });
+  auto deadline = lookupDeadline(clock, limit, race);
+  co_return co_await LookupAwaiter{race};
+}
+
+DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge& bridge,
+                                         Clock& clock, std::string ruleSetBase, Ports ports,
+                                         QObject* parent)
+    : VpnService(parent),
+      channel_(channel),
+      bridge_(bridge),
+      clock_(clock),
+      ruleSetBase_(std::move(ruleSetBase)),
+      ports_(std::move(ports)),
+      random_(ports_.seed) {
+  if (!ports_.checkTunnel) {
+    const BuildSettings& build = BuildSettings::defaults();
+    TunnelCheckTargets targets{QUrl(fromUtf8(build.traceUrl)),
+                               QUrl(fromUtf8(build.connectivityUrl))};
+    ports_.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
+      return checkTunnel(targets, std::move(proxy));
+    };
+  }
+  if (!ports_.resolve) {
+    ports_.resolve = [&clock](QString host) {
+      return resolveHostName(clock, std::move(host), kResolveLimit);
+    };
+  }
+  channel_.setEventHandler(
+      [this](const std::string& method, const channel::Value& arg) { onHostEvent(method, arg); });
+}
+
+DesktopVlessService::~DesktopVlessService() {
+  channel_.setEventHandler({});
+}
+
+ConnectPhase DesktopVlessService::phase() const {
+  return state_ == VpnConnectionState::connecting ? phase_ : ConnectPhase::none;
+}
+
+bool DesktopVlessService::isRealTunnel() const {
+  return realConnection_ && state_ == VpnConnectionState::connected;
+}
+
+bool DesktopVlessService::tunnelActive() const {
+  return isRealTunnel() && tunnelActive_;
+}
+
+VpnSessionStats DesktopVlessService::stats() const {
+  if (state_ != VpnConnectionState::connected || !connectedAt_) {
+    return VpnSessionStats::zero();
+  }
+  VpnSessionStats stats;
+  stats.elapsed = std::chrono::milliseconds(connectedAt_->msecsTo(clock_.now()));
+  if (realConnection_) {
+    stats.bytesUp = bytesUp_;
+    stats.bytesDown = bytesDown_;
+    return stats;
+  }
+  const qint64 seconds = stats.elapsed.count() / 1000;
+  stats.bytesUp = std::clamp(seconds * kDemoUpPerSecond, qint64(0), kDemoByteCap);
+  stats.bytesDown = std::clamp(seconds * kDemoDownPerSecond, qint64(0), kDemoByteCap);
+  stats.address = demoAddress_;
+  return stats;
+}
+
+void DesktopVlessService::log(const QString& text, ConsoleTone tone) {
+  if (onLog_) {
+    onLog_(text, tone);
+  }
+}
+
+void DesktopVlessService::setPhase(ConnectPhase phase) {
+  phase_ = phase;
+  emit changed();
+}
+
+QCoro::Task<void> DesktopVlessService::connect(const VpnServerInfo& server,
+                                               std::optional<QString> link) {
+  errorMessage_.reset();
+  stopping_ = false;
+  phase_ = ConnectPhase::none;
+  state_ = VpnConnectionState::connecting;
+  currentServer_ = server;
+  realConnection_ = server.real && link.has_value();
+  tunnelActive_ = false;
+  exitText_.reset();
+  bytesUp_ = bytesDown_ = 0;
+  dialFailures_ = 0;
+  keyServerDown_ = false;
+  connectedAt_.reset();
+  tick_.reset();  // no redraws or stats polls of an earlier connection while this one starts
+  const std::uint64_t attempt = ++attempt_;
+  emit changed();
+  if (realConnection_) {
+    co_await connectReal(attempt, *link);
+  } else {
+    co_await connectDemo(attempt);
+  }
+}
+
+QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QString link) {
+  QPointer<DesktopVlessService> self(this);
+  try {
+    const bool tunnel = tunnelPreference;
+    setPhase(tunnel ? ConnectPhase::permission : ConnectPhase::core);
+    std::optional<QString> serverAddress;
+    if (tunnel) {
+      serverAddress = co_await resolveServer(link);
+      if (!self || !isCurrent(attempt)) {
+        co_return;
+      }
+    }
+    std::optional<std::string> address;
+    if (serverAddress) {
+      address = serverAddress->toStdString();
+    }
+    const std::string config =
+        SingBoxConfigBuilder::build(routingRule, address, link.toStdString(), ruleSetBase_);
+    if (tunnel) {
+      setPhase(ConnectPhase::core);
+    }
+    const channel::Value reply =
+        co_await channel_.call("connect", connectArguments(config, tunnel));
+    if (!self || !isCurrent(attempt)) {
+      co_return;
+    }
+    if (reply != channel::Value(true)) {
+      fail(coreNotStartedText());
+      co_return;
+    }
+    setPhase(ConnectPhase::handshake);
+    log(modeLine(tunnel, serverAddress), ConsoleTone::ok);
+    tunnelActive_ = tunnel;
+    connectedAt_ = clock_.now();
+    state_ = VpnConnectionState::connected;
+    startTick();
+    emit changed();
+    verify(attempt);  // runs on by itself
+  } catch (const DesktopChannelError& error) {
+    diag("desktop connect() failed: ", error.code() + " " + error.message());
+    if (self && isCurrent(attempt)) {
+      fail(humanize(error.code(), error.message()));
+    }
+  } catch (const DesktopChannelNotLinked&) {
+    if (self && isCurrent(attempt)) {
+      fail(notLinkedText());
+    }
+  } catch (const std::exception& error) {
+    if (self && isCurrent(attempt)) {
+      fail(couldNotConnectText(error.what()));
+    }
+  }
+}
+
+QCoro::Task<void> DesktopVlessService::connectDemo(std::uint64_t attempt) {
+  QPointer<DesktopVlessService> self(this);
+  for (ConnectPhase phase : {ConnectPhase::core, ConnectPhase::handshake}) {
+    setPhase(phase);
+    co_await clock_.sleep(kDemoPhase);
+    if (!self || !isCurrent(attempt)) {
+      co_return;
+    }
+  }
+  std::uniform_int_distribution<int> octet(0, 254);
+  const int third = octet(random_);
+  const int fourth = octet(random_);
+  connectedAt_ = clock_.now();
+  demoAddress_ = demoAddress(third, fourth);
+  state_ = VpnConnectionState::connected;
+  startTick();
+  emit changed();
+}
+
+QCoro::Task<void> DesktopVlessService::disconnect() {
+  QPointer<DesktopVlessService> self(this);
+  stopping_ = true;
+  tick_.reset();
+  const std::uint64_t attempt = ++attempt_;  // whatever was under way is no longer current
+  if (realConnection_ || state_ == VpnConnectionState::connecting) {
+    try {
+      co_await channel_.call("disconnect");
+    } catch (const std::exception& error) {
+      diag("desktop disconnect() warning: ", error.what());
+    }
+    // A connect started meanwhile owns the state now.
+    if (!self || attempt_ != attempt) {
+      co_return;
+    }
+  }
+  realConnection_ = false;
+  tunnelActive_ = false;
+  connectedAt_.reset();
+  currentServer_.reset();
+  errorMessage_.reset();
+  state_ = VpnConnectionState::disconnected;
+  emit changed();
+}
+
+QCoro::Task<std::optional<int>> DesktopVlessService::measureDelay(QString link) {
+  ParsedKey key;
+  try {
+    key = KeyParser::parse(link.toStdString());
+  } catch (const std::exception& error) {
+    diag("measureDelay failed: ", error.what());
+    co_return std::nullopt;
+  }
+  co_return co_await bridge_.probe(fromUtf8(key.host), key.port);
+}
+
+void DesktopVlessService::dispose() {
+  tick_.reset();
+}
+
+QCoro::Task<std::optional<QString>> DesktopVlessService::resolveServer(const QString& link) {
+  QString host;
+  try {
+    host = fromUtf8(KeyParser::parse(link.toStdString()).host);
+  } catch (const std::exception& error) {
+    diag("resolve server failed: ", error.what());
+    co_return std::nullopt;
+  }
+  if (QHostAddress address; address.setAddress(host)) {
+    co_return std::nullopt;  // already an address: the link is used unchanged
+  }
+  co_return co_await ports_.resolve(host);
+}
+
+void DesktopVlessService::startTick() {
+  tick_ = clock_.every(1s, [this] {
+    if (realConnection_) {
+      pollStats();
+    }
+    emit changed();
+  });
+}
+
+QCoro::Task<void> DesktopVlessService::pollStats() {
+  if (statsInFlight_) {
+    co_return;
+  }
+  statsInFlight_ = true;
+  QPointer<DesktopVlessService> self(this);
+  const std::uint64_t attempt = attempt_;
+  std::optional<channel::Value> reply;
+  try {
+    reply = co_await channel_.call("stats");
+  } catch (const std::exception&) {
+    // The display keeps the last totals.
+  }
+  if (!self) {
+    co_return;
+  }
+  statsInFlight_ = false;
+  const auto* totals = reply ? reply->as<channel::ValueList>() : nullptr;
+  if (totals == nullptr || totals->size() != 2 || attempt != attempt_) {
+    co_return;
+  }
+  const auto up = wholeNumber((*totals)[0]);
+  const auto down = wholeNumber((*totals)[1]);
+  if (up && down && (*up != bytesUp_ || *down != bytesDown_)) {
+    bytesUp_ = *up;
+    bytesDown_ = *down;
+    emit changed();
+  }
+}
+
+QCoro::Task<TunnelCheck> DesktopVlessService::probeTunnel() {
+  // In full-tunnel mode the machine's own traffic already goes through the tunnel.
+  std::optional<ProxyEndpoint> proxy;
+  if (!tunnelActive_) {
+    proxy = localProxy();
+  }
+  co_return co_await ports_.checkTunnel(proxy);
+}
+
+QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
+  QPointer<DesktopVlessService> self(this);
+  co_await clock_.sleep(kVerifyDelay);
+  if (!self || !stillConnected(attempt)) {
+    co_return;
+  }
+  TunnelCheck check = co_await probeTunnel();
+  if (!self || !stillConnected(attempt)) {
+    co_return;
+  }
+  if (!check.ok) {
+    log(checkRetryLine(), ConsoleTone::warn);
+    co_await clock_.sleep(kVerifyRetryDelay);
+    if (!self || !stillConnected(attempt)) {
+      co_return;
+    }
+    check = co_await probeTunnel();
+    if (!self || !stillConnected(attempt)) {
+      co_return;
+    }
+  }
+  if (check.ok) {
+    log(checkOkLine(check.exit()), ConsoleTone::ok);
+    exitText_ = check.exit();
+    emit changed();
+    co_return;
+  }
+  log(checkFailedLine(check.detail), ConsoleTone::err);
+  co_await failAndStop(checkFailedText(keyServerDown_));
+}
+
+QCoro::Task<void> DesktopVlessService::failAndStop(QString text) {
+  QPointer<DesktopVlessService> self(this);
+  stopping_ = true;
+  tick_.reset();
+  const std::uint64_t attempt = attempt_;
+  try {
+    co_await channel_.call("disconnect");
+  } catch (const std::exception& error) {
+    diag("stop after failed check: ", error.what());
+  }
+  if (!self || attempt_ != attempt) {
+    co_return;  // the user moved on meanwhile
+  }
+  realConnection_ = false;
+  tunnelActive_ = false;
+  connectedAt_.reset();
+  exitText_.reset();
+  state_ = VpnConnectionState::error;
+  errorMessage_ = std::move(text);
+  emit changed();
+}
+
+void DesktopVlessService::fail(QString text) {
+  state_ = VpnConnectionState::error;
+  errorMessage_ = std::move(text);
+  realConnection_ = false;
+  tunnelActive_ = false;
+  connectedAt_.reset();
+  emit changed();
+}
+
+QString DesktopVlessService::humanize(const std::string& code, const std::string& message) {
+  const QString text = fromUtf8(message);
+  if (code == "core_start_failed") {
+    return L::t(QStringLiteral("Ядро не запустилось: "),
+                QStringLiteral("The core did not start: ")) +
+           text;
+  }
+  if (code == "needs_admin") {
+    return L::t(QStringLiteral("Для режима «весь трафик» нужна служба Zanvi VPN. Установите Zanvi "
+                               "VPN установщиком или выберите режим прокси в Настройках."),
+                QStringLiteral("The all-traffic mode needs the Zanvi VPN service. Install Zanvi "
+                               "VPN with the installer or pick proxy mode in Settings."));
+  }
+  if (code == "service_unavailable") {
+    return L::t(QStringLiteral("Служба Zanvi VPN не отвечает. Перезагрузите компьютер или "
+                               "переустановите Zanvi VPN."),
+                QStringLiteral("The Zanvi VPN service is not responding. Restart the computer or "
+                               "reinstall Zanvi VPN."));
+  }
+  if (code == "tun_start_failed") {
+    return L::t(QStringLiteral("Не удалось включить режим «весь трафик»: "),
+                QStringLiteral("Could not turn on the all-traffic mode: ")) +
+           text;
+  }
+  if (!text.isEmpty()) {
+    return text;
+  }
+  return L::t(QStringLiteral("Ошибка подключения ("), QStringLiteral("Connection error (")) +
+         fromUtf8(code) + QLatin1Char(')');
+}
+
+void DesktopVlessService::onHostEvent(const std::string& method, const channel::Value& arg) {
+  if (method == "log") {
+    const auto* line = arg.as<std::string>();
+    onCoreLog(line != nullptr ? fromUtf8(*line) : QString());
+    return;
+  }
+  if (method != "exited" || stopping_) {
+    return;
+  }
+  // A code of another kind still means the core is gone.
+  const int code = static_cast<int>(wholeNumber(arg).value_or(-1));
+  tick_.reset();
+  state_ = VpnConnectionState::error;
+  errorMessage_ =
+      code == -1
+          ? L::t(QStringLiteral("Связь с системным помощником потеряна. Переустановите его в "
+                                "Настройках → Режим защиты."),
+                 QStringLiteral("Lost contact with the system helper. Reinstall it in Settings → "
+                                "Protection mode."))
+          : L::t(
+                QStringLiteral("Ядро завершилось (код %1). Смотрите консоль на главной.").arg(code),
+                QStringLiteral("The core exited (code %1). See the console on the home screen.")
+                    .arg(code));
+  connectedAt_.reset();
+  emit changed();
+}
+
+void DesktopVlessService::onCoreLog(const QString& raw) {
+  const QString line = raw.trimmed();
+  if (line.isEmpty()) {
+    return;
+  }
+  const QString lower = line.toLower();
+  const bool bad = lower.contains(QLatin1String("error")) || lower.contains(QLatin1String("fatal"));
+  QString shown = line;
+  shown.remove(logStampPattern());
+  log(QStringLiteral("core: ") + shown, bad ? ConsoleTone::err : ConsoleTone::warn);
+  diagnoseDial(line);
+}
+
+void DesktopVlessService::diagnoseDial(const QString& line) {
+  const QRegularExpressionMatch match = dialFailurePattern().match(line);
+  if (!match.hasMatch()) {
+    return;
+  }
+  ++dialFailures_;
+  if (dialFailures_ < 3 || keyServerDown_) {
+    return;
+  }
+  keyServerDown_ = true;
+  const QString address = match.captured(1);
+  log(L::t(QStringLiteral("сервер ключа не отвечает: ") + address +
+               QStringLiteral(" · с этого интернета он недоступен (блокировка провайдера или "
+                              "сервер выключен). в happ/outline он работает только поверх "
+                              "другого vpn"),
+           QStringLiteral("key server not responding: ") + address +
+               QStringLiteral(" · unreachable from this network (ISP block or server down). in "
+                              "happ/outline it only works on top of another vpn")),
+      ConsoleTone::err);
+}
+
+}  // namespace zanvi

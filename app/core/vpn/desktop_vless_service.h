@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "app/core/clock.h"
+#include "app/core/vpn/console_log.h"
+#include "app/core/vpn/desktop_bridge.h"
+#include "app/core/vpn/desktop_channel.h"
+#include "app/core/vpn/tunnel_check.h"
+#include "app/core/vpn/vpn_service.h"
+#include "engine/routing_rules.h"
+
+namespace zanvi {
+
+// The desktop tunnel controller: real connections through the host's channel, demo connections
+// for entries that are not real, the check that traffic flows, traffic totals and the host's
+// events about the core.
+class DesktopVlessService : public VpnService {
+  Q_OBJECT
+  Q_PROPERTY(bool tunnelActive READ tunnelActive NOTIFY changed)
+  Q_PROPERTY(QString exitText READ exitTextValue NOTIFY changed)  // empty when none
+
+ public:
+  using LogSink = std::function<void(const QString& text, ConsoleTone tone)>;
+  // Runs the tunnel check, through the local proxy core or direct.
+  using TunnelChecker = std::function<QCoro::Task<TunnelCheck>(std::optional<ProxyEndpoint>)>;
+  // The first address of a host name, or none (no answer, failure or time limit).
+  using NameResolver = std::function<QCoro::Task<std::optional<QString>>(QString host)>;
+
+  struct Ports {
+    TunnelChecker checkTunnel;  // default: checkTunnel() with the build's trace targets
+    NameResolver resolve;       // default: resolveHostName() with a 5 s limit
+    std::uint32_t seed = std::random_device{}();
+  };
+
+  DesktopVlessService(DesktopChannel& channel, DesktopBridge& bridge, Clock& clock,
+                      std::string ruleSetBase, Ports ports, QObject* parent = nullptr);
+  ~DesktopVlessService() override;
+
+  // Set by the connect flow before `connect`.
+  bool tunnelPreference = true;
+  DomainRoutingRule routingRule{};
+  void setOnLog(LogSink sink) { onLog_ = std::move(sink); }
+
+  VpnConnectionState state() const override { return state_; }
+  ConnectPhase phase() const override;
+  std::optional<VpnServerInfo> currentServer() const override { return currentServer_; }
+  std::optional<QString> errorMessage() const override { return errorMessage_; }
+  VpnSessionStats stats() const override;
+  bool isRealTunnel() const override;
+  bool tunnelActive() const;
+  std::optional<QString> exitText() const { return exitText_; }
+  QString exitTextValue() const { return exitText_.value_or(QString()); }
+
+  QCoro::Task<void> connect(const VpnServerInfo& server, std::optional<QString> link) override;
+  QCoro::Task<void> disconnect() override;
+  QCoro::Task<std::optional<int>> measureDelay(QString link) override;
+  void dispose() override;
+
+  // The host's error reply of "connect" in the user's language.
+  static QString humanize(const std::string& code, const std::string& message);
+
+ private:
+  bool isCurrent(std::uint64_t attempt) const {
+    return state_ == VpnConnectionState::connecting && attempt_ == attempt;
+  }
+  bool stillConnected(std::uint64_t attempt) const {
+    return state_ == VpnConnectionState::connected && attempt_ == attempt && connectedAt_;
+  }
+  QCoro::Task<void> connectReal(std::uint64_t attempt, QString link);
+  QCoro::Task<void> connectDemo(std::uint64_t attempt);
+  QCoro::Task<void> verify(std::uint64_t attempt);
+  QCoro::Task<TunnelCheck> probeTunnel();
+  QCoro::Task<std::optional<QString>> resolveServer(const QString& link);
+  QCoro::Task<void> pollStats();
+  QCoro::Task<void> failAndStop(QString text);
+  void startTick();
+  void onHostEvent(const std::string& method, const channel::Value& arg);
+  void onCoreLog(const QString& line);
+  void diagnoseDial(const QString& line);
+  void fail(QString text);
+  void log(const QString& text, ConsoleTone tone);
+  void setPhase(ConnectPhase phase);
+
+  DesktopChannel& channel_;
+  DesktopBridge& bridge_;
+  Clock& clock_;
+  std::string ruleSetBase_;
+  Ports ports_;
+  LogSink onLog_;
+  std::mt19937 random_;
+
+  VpnConnectionState state_ = VpnConnectionState::disconnected;
+  ConnectPhase phase_ = ConnectPhase::none;
+  std::optional<VpnServerInfo> currentServer_;
+  std::optional<QString> errorMessage_;
+  std::optional<QDateTime> connectedAt_;
+  std::uint64_t attempt_ = 0;  // moves on with every connect and disconnect
+  bool realConnection_ = false;
+  bool tunnelActive_ = false;
+  bool stopping_ = false;
+  std::optional<QString> exitText_;
+  qint64 bytesUp_ = 0;
+  qint64 bytesDown_ = 0;
+  bool statsInFlight_ = false;
+  int dialFailures_ = 0;
+  bool keyServerDown_ = false;
+  QString demoAddress_;
+  std::unique_ptr<Clock::Ticker> tick_;
+};
+
+// The first address of `host` by the system's resolver, or none when it gives nothing, fails
+// or takes longer than `limit` on `clock`.
+QCoro::Task<std::optional<QString>> resolveHostName(Clock& clock, QString host,
+                                                    std::chrono::milliseconds limit);
+
+}  // namespace zanvi

@@ -1,0 +1,116 @@
+#include "app/core/vpn/tunnel_check.h"
+
+#include <QNetworkProxy>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <exception>
+
+#include "app/core/api/api_errors.h"
+#include "app/core/api/http_client.h"
+
+namespace zanvi {
+
+namespace {
+
+// The failure's own words: the transport's message after its kind prefix.
+QString transportDetail(const std::string& text) {
+  const QString all = QString::fromStdString(text);
+  if (all.startsWith(QLatin1String("TimeoutException"))) {
+    return QStringLiteral("нет ответа");
+  }
+  for (const QLatin1String prefix :
+       {QLatin1String("SocketException: "), QLatin1String("ClientException: ")}) {
+    if (all.startsWith(prefix)) {
+      const QString rest = all.mid(prefix.size()).trimmed();
+      return rest.isEmpty() ? QStringLiteral("нет соединения") : rest;
+    }
+  }
+  return all.isEmpty() ? QStringLiteral("нет соединения") : all;
+}
+
+TunnelCheck failed(QString detail) {
+  return TunnelCheck{false, {}, {}, std::move(detail)};
+}
+
+// Kept out of the coroutine below: GCC 12 rejects QStringLiteral inside coroutine bodies.
+TunnelCheck fromAnswer(int status, const QByteArray& bytes) {
+  if (status != 200 && status != 204) {
+    return failed(QStringLiteral("HTTP %1").arg(status));
+  }
+  QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString body = strict.decode(bytes);
+  if (strict.hasError()) {
+    return failed(QStringLiteral("FormatException: Unexpected extension byte"));
+  }
+  if (body.trimmed().isEmpty()) {
+    return TunnelCheck{true, {}, {}, {}};
+  }
+  const std::optional<QString> ip = traceField(body, QStringLiteral("ip"));
+  if (ip && !ip->isEmpty()) {
+    return TunnelCheck{true, ip, traceField(body, QStringLiteral("loc")), {}};
+  }
+  return failed(QStringLiteral("непонятный ответ"));
+}
+
+std::optional<QNetworkProxy> httpProxy(const std::optional<ProxyEndpoint>& proxy) {
+  if (!proxy) {
+    return std::nullopt;
+  }
+  return QNetworkProxy(QNetworkProxy::HttpProxy, proxy->host, quint16(proxy->port));
+}
+
+QCoro::Task<TunnelCheck> probe(QUrl url, std::chrono::milliseconds limit,
+                               std::optional<ProxyEndpoint> proxy) {
+  HttpClient client(httpProxy(proxy));
+  HttpRequest request;
+  request.url = url;
+  request.timeout = limit;
+  request.bodyLimit = 64 * 1024;
+  try {
+    const HttpResponse response = co_await client.send(std::move(request));
+    client.close();
+    co_return fromAnswer(response.status, response.body);
+  } catch (const NetworkFailure& failure) {
+    client.close();
+    co_return failed(transportDetail(failure.what()));
+  } catch (const std::exception& failure) {
+    client.close();
+    co_return failed(QString::fromStdString(failure.what()));
+  }
+}
+
+}  // namespace
+
+QString TunnelCheck::exit() const {
+  QStringList parts;
+  if (ip) {
+    parts << *ip;
+  }
+  if (location) {
+    parts << *location;
+  }
+  return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> traceField(const QString& body, const QString& name) {
+  const QString prefix = name + QLatin1Char('=');
+  for (const QString& line : body.split(QLatin1Char('\n'))) {
+    if (line.startsWith(prefix)) {
+      return line.mid(prefix.size()).trimmed();
+    }
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<TunnelCheck> checkTunnel(TunnelCheckTargets targets,
+                                     std::optional<ProxyEndpoint> proxy) {
+  TunnelCheck first = co_await probe(targets.trace, targets.limit, proxy);
+  if (first.ok) {
+    co_return first;
+  }
+  TunnelCheck second = co_await probe(targets.connectivity, targets.limit, proxy);
+  co_return second.ok ? second : first;
+}
+
+}  // namespace zanvi

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace zanvi {
+
+// The outcome of one check that traffic really leaves through the tunnel.
+struct TunnelCheck {
+  bool ok = false;
+  std::optional<QString> ip{};
+  std::optional<QString> location{};  // the exit's location code
+  std::optional<QString> detail{};    // why it failed (Russian only)
+
+  // ip and location, those present, joined by " · ".
+  QString exit() const;
+};
+
+struct TunnelCheckTargets {
+  QUrl trace;         // answers "key=value" lines with "ip" and "loc"
+  QUrl connectivity;  // answers 204 with an empty body
+  std::chrono::milliseconds limit{8000};
+};
+
+// Where to send the check: through the local proxy core, or direct (full tunnel).
+struct ProxyEndpoint {
+  QString host;
+  int port = 0;
+};
+
+// The trace page first; the connectivity endpoint when the trace fails. Never throws.
+QCoro::Task<TunnelCheck> checkTunnel(TunnelCheckTargets targets,
+                                     std::optional<ProxyEndpoint> proxy);
+
+// The first line of `body` that begins with name + "=", the rest trimmed; none if no line does.
+std::optional<QString> traceField(const QString& body, const QString& name);
+
+}  // namespace zanvi

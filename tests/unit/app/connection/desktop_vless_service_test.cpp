@@ -1,0 +1,420 @@
+#include "app/core/vpn/desktop_vless_service.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/core/l10n/l.h"
+#include "qt_test_support.h"
+
+namespace zanvi {
+namespace {
+
+using namespace std::chrono_literals;
+using channel::Value;
+using channel::ValueList;
+using channel::ValueMap;
+using testing::Gate;
+using testing::pump;
+using testing::ScriptedHost;
+
+constexpr const char* kLink =
+    "vless://0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0@vpn.example.com:443?security=tls"
+    "&sni=vpn.example.com#Frankfurt";
+
+VpnServerInfo networkServer() {
+  VpnServerInfo server;
+  server.id = "de-fra-2";
+  server.country = "Германия";
+  server.city = "Франкфурт";
+  return server;
+}
+
+VpnServerInfo demoServer() {
+  VpnServerInfo server = networkServer();
+  server.id = "de-fra-1";
+  server.real = false;
+  return server;
+}
+
+QCoro::Task<TunnelCheck> scriptedCheck(std::deque<TunnelCheck>* answers) {
+  TunnelCheck next = answers->empty() ? TunnelCheck{} : answers->front();
+  if (!answers->empty()) {
+    answers->pop_front();
+  }
+  co_return next;
+}
+
+QCoro::Task<std::optional<QString>> fixedAddress(std::optional<QString> address) {
+  co_return address;
+}
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ensureQtApp();
+    L::init(QStringLiteral("en"));
+    DesktopVlessService::Ports ports;
+    ports.checkTunnel = [this](std::optional<ProxyEndpoint> proxy) {
+      checkProxies.push_back(proxy);
+      return scriptedCheck(&checks);
+    };
+    ports.resolve = [this](QString host) {
+      resolved.push_back(host);
+      if (holdLookup) {
+        return testing::through(&lookup);
+      }
+      return fixedAddress(QStringLiteral("203.0.113.7"));
+    };
+    ports.seed = 7;
+    service = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
+                                                    std::move(ports));
+    service->setOnLog([this](const QString& text, ConsoleTone tone) {
+      lines.push_back({text, tone});
+    });
+    QObject::connect(service.get(), &VpnService::changed, [this] {
+      if (phases.empty() || phases.back() != service->phase()) {
+        phases.push_back(service->phase());
+      }
+    });
+    host.answer("disconnect", true);
+    host.answer("stats", ValueList{std::int64_t(1000), std::int64_t(5000)});
+  }
+
+  void TearDown() override { service.reset(); }
+
+  // Connects and lets the host's answer arrive.
+  void connect(const VpnServerInfo& server, std::optional<QString> link) {
+    pending = service->connect(server, std::move(link));
+    pump();
+  }
+  void advance(std::chrono::milliseconds d) {
+    clock.advance(d);
+    pump();
+  }
+  bool logged(const QString& text, ConsoleTone tone) const {
+    for (const auto& [t, k] : lines) {
+      if (t == text && k == tone) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  channel::InProcessLink link;
+  ManualClock clock;
+  DesktopChannel channel{link.first()};
+  DesktopBridge bridge{channel};
+  ScriptedHost host{link.second()};
+  std::deque<TunnelCheck> checks;
+  std::vector<std::optional<ProxyEndpoint>> checkProxies;
+  std::vector<QString> resolved;
+  bool holdLookup = false;
+  Gate<std::optional<QString>> lookup;
+  std::unique_ptr<DesktopVlessService> service;
+  std::vector<std::pair<QString, ConsoleTone>> lines;
+  std::vector<ConnectPhase> phases;
+  QCoro::Task<void> pending;
+};
+
+TEST_F(ServiceTest, DemoRunsOnTheClockWithoutTheHost) {
+  connect(demoServer(), QString(kLink));
+  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
+  advance(1099ms);
+  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
+  advance(1ms);
+  EXPECT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_EQ(phases, (std::vector<ConnectPhase>{ConnectPhase::none, ConnectPhase::core,
+                                               ConnectPhase::handshake, ConnectPhase::none}));
+  EXPECT_FALSE(service->isRealTunnel());
+  advance(3000ms);
+  const VpnSessionStats stats = service->stats();
+  EXPECT_EQ(stats.bytesUp, 3 * 12288);
+  EXPECT_EQ(stats.bytesDown, 3 * 40960);
+  ASSERT_TRUE(stats.address);
+  EXPECT_TRUE(stats.address->startsWith("10.66."));
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(checkProxies.empty());
+}
+
+TEST_F(ServiceTest, ProxyModeConnectsChecksAndPollsTotals) {
+  service->tunnelPreference = false;
+  host.answer("connect", true);
+  checks = {TunnelCheck{true, QString("198.51.100.4"), QString("DE"), {}}};
+  connect(networkServer(), QString(kLink));
+
+  ASSERT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_TRUE(service->isRealTunnel());
+  EXPECT_FALSE(service->tunnelActive());
+  EXPECT_EQ(phases, (std::vector<ConnectPhase>{ConnectPhase::none, ConnectPhase::core,
+                                               ConnectPhase::handshake, ConnectPhase::none}));
+  const auto* call = host.last("connect");
+  ASSERT_NE(call, nullptr);
+  const auto* config = call->arguments.find("config");
+  ASSERT_TRUE(config && config->as<std::string>());
+  EXPECT_NE(config->as<std::string>()->find("vpn.example.com"), std::string::npos);
+  EXPECT_EQ(*call->arguments.find("tunnel"), Value(false));
+  EXPECT_EQ(*call->arguments.find("killSwitch"), Value(false));
+  EXPECT_TRUE(resolved.empty());
+  EXPECT_TRUE(logged("system proxy: 127.0.0.1:20808", ConsoleTone::ok));
+
+  advance(799ms);
+  EXPECT_TRUE(checkProxies.empty());
+  advance(1ms);
+  ASSERT_EQ(checkProxies.size(), 1u);
+  ASSERT_TRUE(checkProxies[0]);
+  EXPECT_EQ(checkProxies[0]->host, "127.0.0.1");
+  EXPECT_EQ(checkProxies[0]->port, 20808);
+  EXPECT_EQ(service->exitText(), QString("198.51.100.4 · DE"));
+  EXPECT_TRUE(logged("check: internet works · exit 198.51.100.4 · DE", ConsoleTone::ok));
+
+  advance(200ms);
+  EXPECT_EQ(service->stats().bytesUp, 1000);
+  EXPECT_EQ(service->stats().bytesDown, 5000);
+  EXPECT_EQ(service->stats().elapsed, 1000ms);
+
+  auto stop = service->disconnect();
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  EXPECT_EQ(host.count("disconnect"), 1);
+  const int polls = host.count("stats");
+  advance(5s);
+  EXPECT_EQ(host.count("stats"), polls);
+}
+
+TEST_F(ServiceTest, StatsPollsNeverOverlapAndIgnoreOddReplies) {
+  service->tunnelPreference = false;
+  host.answer("connect", true);
+  checks = {TunnelCheck{true, {}, {}, {}}};
+  host.answers.erase("stats");  // held: the first poll stays outstanding
+  connect(networkServer(), QString(kLink));
+  advance(3s);
+  EXPECT_EQ(host.count("stats"), 1);
+  host.held.back().second->success(ValueList{std::int32_t(5)});
+  pump();
+  EXPECT_EQ(service->stats().bytesUp, 0);
+  advance(1s);
+  EXPECT_EQ(host.count("stats"), 2);
+}
+
+TEST_F(ServiceTest, TunnelModeResolvesTheServerAndChecksDirect) {
+  host.answer("connect", true);
+  checks = {TunnelCheck{true, QString("198.51.100.4"), {}, {}}};
+  connect(networkServer(), QString(kLink));
+  ASSERT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_EQ(phases, (std::vector<ConnectPhase>{ConnectPhase::none, ConnectPhase::permission,
+                                               ConnectPhase::core, ConnectPhase::handshake,
+                                               ConnectPhase::none}));
+  EXPECT_EQ(resolved, std::vector<QString>{"vpn.example.com"});
+  const auto* config = host.last("connect")->arguments.find("config")->as<std::string>();
+  EXPECT_NE(config->find("203.0.113.7"), std::string::npos);
+  EXPECT_EQ(*host.last("connect")->arguments.find("tunnel"), Value(true));
+  EXPECT_TRUE(logged("tunnel: all traffic via the Zanvi VPN service · server 203.0.113.7",
+                     ConsoleTone::ok));
+  EXPECT_TRUE(service->tunnelActive());
+  advance(800ms);
+  ASSERT_EQ(checkProxies.size(), 1u);
+  EXPECT_FALSE(checkProxies[0]);
+}
+
+TEST_F(ServiceTest, DisconnectDuringTheNameLookupSendsNoConnect) {
+  holdLookup = true;
+  host.answer("connect", true);
+  connect(networkServer(), QString(kLink));
+  ASSERT_TRUE(lookup.waiting());
+  auto stop = service->disconnect();
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  lookup.open(QString("203.0.113.7"));
+  pump();
+  EXPECT_EQ(host.count("connect"), 0);
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  EXPECT_EQ(service->currentServer(), std::nullopt);
+}
+
+struct ConnectFailureCase {
+  const char* name;
+  std::function<void(ScriptedHost&)> script;
+  const char* link;
+  QString expected;
+};
+
+class ConnectFailures : public ServiceTest,
+                        public ::testing::WithParamInterface<ConnectFailureCase> {};
+
+TEST_P(ConnectFailures, EndInErrorWithTheirText) {
+  service->tunnelPreference = false;
+  GetParam().script(host);
+  connect(networkServer(), QString(GetParam().link));
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_EQ(service->errorMessage(), GetParam().expected);
+  EXPECT_EQ(host.count("disconnect"), 0);
+  EXPECT_FALSE(service->isRealTunnel());
+  advance(5s);
+  EXPECT_TRUE(checkProxies.empty());
+}
+
+auto fails(const char* code, const char* message) {
+  return [=](ScriptedHost& host) { host.fail("connect", code, message); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectFailures,
+    ::testing::Values(
+        ConnectFailureCase{"replyFalse", [](ScriptedHost& h) { h.answer("connect", false); }, kLink,
+                           "Could not start the core."},
+        ConnectFailureCase{"replyNull", [](ScriptedHost& h) { h.answer("connect", Value()); },
+                           kLink, "Could not start the core."},
+        ConnectFailureCase{"coreStart", fails("core_start_failed", "порт занят"), kLink,
+                           "The core did not start: порт занят"},
+        ConnectFailureCase{"needsAdmin", fails("needs_admin", "x"), kLink,
+                           "The all-traffic mode needs the Zanvi VPN service. Install Zanvi VPN "
+                           "with the installer or pick proxy mode in Settings."},
+        ConnectFailureCase{"serviceUnavailable", fails("service_unavailable", "x"), kLink,
+                           "The Zanvi VPN service is not responding. Restart the computer or "
+                           "reinstall Zanvi VPN."},
+        ConnectFailureCase{"tunStart", fails("tun_start_failed", "нет TUN"), kLink,
+                           "Could not turn on the all-traffic mode: нет TUN"},
+        ConnectFailureCase{"otherWithMessage", fails("config_write_failed", "Не удалось записать"),
+                           kLink, "Не удалось записать"},
+        ConnectFailureCase{"otherWithoutMessage", fails("bad_args", ""), kLink,
+                           "Connection error (bad_args)"},
+        ConnectFailureCase{"notLinked", [](ScriptedHost& h) { h.detach(); }, kLink,
+                           "The desktop_vless native module is not linked — see "
+                           "DESKTOP_WINDOWS_SETUP.md."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceTest, UnusableLinkSaysCouldNotConnect) {
+  connect(networkServer(), QString("vless://"));
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_TRUE(service->errorMessage()->startsWith("Could not connect: "));
+  EXPECT_EQ(host.count("connect"), 0);
+}
+
+TEST_F(ServiceTest, ExitedReportsTheCoreUnlessTheUserStopped) {
+  struct Case {
+    Value code;
+    QString expected;
+  };
+  for (const Case& c :
+       {Case{std::int32_t(-1),
+             "Lost contact with the system helper. Reinstall it in Settings → Protection mode."},
+        Case{std::int32_t(-1073741819),
+             "The core exited (code -1073741819). See the console on the home screen."}}) {
+    service->tunnelPreference = false;
+    host.answer("connect", true);
+    checks = {TunnelCheck{true, {}, {}, {}}};
+    connect(networkServer(), QString(kLink));
+    ASSERT_EQ(service->state(), VpnConnectionState::connected);
+    host.push("exited", c.code);
+    pump();
+    EXPECT_EQ(service->state(), VpnConnectionState::error);
+    EXPECT_EQ(service->errorMessage(), c.expected);
+    EXPECT_EQ(service->stats(), VpnSessionStats::zero());
+    const int polls = host.count("stats");
+    advance(3s);
+    EXPECT_EQ(host.count("stats"), polls);
+    EXPECT_EQ(host.count("disconnect"), 0);
+  }
+
+  host.answer("connect", true);
+  connect(networkServer(), QString(kLink));
+  auto stop = service->disconnect();
+  pump();
+  host.push("exited", std::int32_t(1));
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  EXPECT_EQ(service->errorMessage(), std::nullopt);
+}
+
+TEST_F(ServiceTest, CoreLogLinesReachTheConsoleWithoutTheirStamp) {
+  host.push("log", "+0300 2026-01-01 12:00:00 ERROR dns: exchange failed");
+  host.push("log", "2026-01-01 12:00:01   INFO inbound started");
+  host.push("log", "   ");
+  host.push("log", Value());
+  pump();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            std::make_pair(QString("core: ERROR dns: exchange failed"), ConsoleTone::err));
+  EXPECT_EQ(lines[1], std::make_pair(QString("core: INFO inbound started"), ConsoleTone::warn));
+}
+
+// Two failed checks drop the connection; three dial failures to the key's server change the text.
+TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
+  const QString dial =
+      "ERROR [123] outbound/vless[proxy]: using outbound/vless[proxy]: dial tcp "
+      "203.0.113.7:443: i/o timeout";
+  const QString keyLine =
+      "key server not responding: 203.0.113.7:443 · unreachable from this network (ISP block "
+      "or server down). in happ/outline it only works on top of another vpn";
+  for (int dials : {2, 4}) {
+    lines.clear();
+    service->tunnelPreference = false;
+    host.answer("connect", true);
+    const TunnelCheck silent{false, {}, {}, QString("нет ответа")};
+    checks = {silent, silent};
+    connect(networkServer(), QString(kLink));
+    for (int i = 0; i < dials; ++i) {
+      host.push("log", dial.toStdString());
+    }
+    pump();
+    const auto keyLines =
+        std::count(lines.begin(), lines.end(), std::make_pair(keyLine, ConsoleTone::err));
+    EXPECT_EQ(keyLines, dials >= 3 ? 1 : 0);
+
+    const int stops = host.count("disconnect");
+    advance(800ms);
+    EXPECT_TRUE(logged("check: no answer, trying once more", ConsoleTone::warn));
+    EXPECT_EQ(service->state(), VpnConnectionState::connected);
+    advance(3s);
+    EXPECT_TRUE(logged("check: no traffic (нет ответа)", ConsoleTone::err));
+    EXPECT_EQ(host.count("disconnect"), stops + 1);
+    EXPECT_EQ(service->state(), VpnConnectionState::error);
+    EXPECT_EQ(service->errorMessage(),
+              dials >= 3 ? "This key's server is not responding. The connection was dropped, "
+                           "internet is back."
+                         : "The tunnel came up but no traffic passes through it. The connection "
+                           "was dropped, internet is back.");
+    EXPECT_EQ(service->exitText(), std::nullopt);
+    host.push("exited", std::int32_t(1));  // the host's own stop report is ignored
+    pump();
+    EXPECT_EQ(service->state(), VpnConnectionState::error);
+  }
+}
+
+TEST_F(ServiceTest, ResultsOfAnOverriddenConnectAreDropped) {
+  service->tunnelPreference = false;
+  host.answers.erase("connect");  // held
+  connect(networkServer(), QString(kLink));
+  connect(demoServer(), std::nullopt);
+  ASSERT_EQ(host.held.size(), 1u);
+  host.held[0].second->success(true);
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
+  EXPECT_EQ(service->currentServer()->id, "de-fra-1");
+  advance(1100ms);
+  EXPECT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_FALSE(service->isRealTunnel());
+}
+
+TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
+  host.answer("probe.tcp", std::int32_t(31));
+  std::optional<int> delay;
+  auto task = [](DesktopVlessService& s, std::optional<int>& out) -> QCoro::Task<void> {
+    out = co_await s.measureDelay(QString(kLink));
+  }(*service, delay);
+  pump();
+  EXPECT_EQ(delay, 31);
+  EXPECT_EQ(*host.last("probe.tcp")->arguments.find("host"), Value("vpn.example.com"));
+  EXPECT_EQ(*host.last("probe.tcp")->arguments.find("port"), Value(std::int32_t(443)));
+
+  delay = 5;
+  auto bad = [](DesktopVlessService& s, std::optional<int>& out) -> QCoro::Task<void> {
+    out = co_await s.measureDelay(QString("not a link"));
+  }(*service, delay);
+  pump();
+  EXPECT_EQ(delay, std::nullopt);
+}
+
+}  // namespace
+}  // namespace zanvi
