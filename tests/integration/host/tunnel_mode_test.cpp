@@ -1,0 +1,159 @@
+// Full-tunnel mode: through a scripted service socket, and the direct start
+// of an elevated host without a service.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "module_fixture.h"
+#include "scripted_service.h"
+
+namespace zanvi::host::testing {
+namespace {
+
+using channel::MethodReply;
+using channel::Value;
+
+using TunnelMode = ModuleTest;
+
+const std::string kNotAnswering =
+    "Служба Zanvi VPN не отвечает. Перезагрузите компьютер или переустановите Zanvi VPN.";
+
+TEST_F(TunnelMode, ServiceOutcomes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    int pidOffset;  // the service's pid relative to the socket's real server
+    bool running;
+    MethodReply expected;
+    std::vector<std::string> received;
+  };
+  const Case cases[] = {
+      {"service refuses with a text",
+       "error\nsing-box: boom",
+       0,
+       true,
+       MethodReply::error("tun_start_failed",
+                          "Не удалось включить режим «весь трафик»: sing-box: boom"),
+       {"start"}},
+      {"refusal without a text",
+       "error",
+       0,
+       true,
+       MethodReply::error("tun_start_failed", "Не удалось включить режим «весь трафик»: "),
+       {"start"}},
+      {"socket served by another process",
+       "ok",
+       1,
+       true,
+       MethodReply::error("service_unavailable", kNotAnswering),
+       {}},
+      {"no answer in time",
+       std::nullopt,
+       0,
+       true,
+       MethodReply::error("service_unavailable", kNotAnswering),
+       {"start"}},
+      {"service stopped",
+       "ok",
+       0,
+       false,
+       MethodReply::error("service_unavailable",
+                          "Служба Zanvi VPN не запущена. Перезагрузите компьютер или "
+                          "переустановите Zanvi VPN."),
+       {}},
+  };
+  for (const auto& c : cases) {
+    ScriptedService service(config_.pipeName, c.answer);
+    ASSERT_TRUE(service.listening());
+    serviceAt(config_.appFolder + "/zanvivpn-service",
+              c.running ? static_cast<std::uint32_t>(getpid() + c.pidOffset) : 0);
+    EXPECT_EQ(call("connect", connectArgs(true)), c.expected) << c.name;
+    EXPECT_EQ(service.received(), c.received) << c.name;
+    // An error always means nothing is left running.
+    EXPECT_EQ(call("stats"), MethodReply::success(Value())) << c.name;
+    EXPECT_FALSE(proxyOn()) << c.name;
+  }
+}
+
+TEST_F(TunnelMode, NoSocketAtAllIsNotAnswering) {
+  serviceAt(config_.appFolder + "/zanvivpn-service", static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(call("connect", connectArgs(true)),
+            MethodReply::error("service_unavailable", kNotAnswering));
+}
+
+TEST_F(TunnelMode, ConnectKeepsTheServiceConnectionAndStopsItOnDisconnect) {
+  ScriptedService service(config_.pipeName, "ok");
+  serviceAt(config_.appFolder + "/zanvivpn-service", static_cast<std::uint32_t>(getpid()));
+  ASSERT_EQ(call("connect", connectArgs(true)), MethodReply::success(Value(true)));
+  EXPECT_FALSE(proxyOn());  // full tunnel leaves the system proxy alone
+  EXPECT_EQ(call("stats").kind, MethodReply::Kind::success);
+  ASSERT_EQ(call("disconnect"), MethodReply::success(Value(true)));
+  EXPECT_EQ(service.received(), (std::vector<std::string>{"start", "stop"}));
+  EXPECT_EQ(call("stats"), MethodReply::success(Value()));
+}
+
+TEST_F(TunnelMode, ServiceFailuresReachTheApp) {
+  struct Case {
+    const char* name;
+    std::string notice;  // empty: the service drops the connection
+    std::string errorLine;
+  };
+  const Case cases[] = {
+      {"exit notice", "exited\nsing-box неожиданно завершился (код 1).\nmore",
+       "ERROR sing-box неожиданно завершился (код 1)."},
+      {"connection lost", "",
+       "ERROR Служба Zanvi VPN перестала отвечать — режим «весь трафик» отключён."},
+  };
+  for (const auto& c : cases) {
+    events_.clear();
+    ScriptedService service(config_.pipeName, "ok");
+    serviceAt(config_.appFolder + "/zanvivpn-service", static_cast<std::uint32_t>(getpid()));
+    ASSERT_EQ(call("connect", connectArgs(true)), MethodReply::success(Value(true))) << c.name;
+    if (c.notice.empty()) {
+      service.dropConnection();
+    } else {
+      service.sendNotice(c.notice);
+    }
+    ASSERT_TRUE(runUntil([&] { return !events_.empty() && events_.back().name == "exited"; },
+                         std::chrono::milliseconds{4000}))
+        << c.name;
+    EXPECT_EQ(events_.back().argument, Value(std::int32_t{-1})) << c.name;
+    EXPECT_EQ(events_[events_.size() - 2].argument, Value(c.errorLine)) << c.name;
+    EXPECT_EQ(call("stats"), MethodReply::success(Value())) << c.name;  // the core is gone too
+  }
+}
+
+TEST_F(TunnelMode, NeedsAdminWithoutServiceOrElevation) {
+  serviceAt("/elsewhere/zanvivpn-service", 4242);
+  EXPECT_EQ(
+      call("connect", connectArgs(true)),
+      MethodReply::error("needs_admin", "Для режима «весь трафик» нужны права администратора."));
+  EXPECT_FALSE(std::filesystem::exists(config_.coreLogPath()));  // nothing was started
+}
+
+TEST_F(TunnelMode, ElevatedHostStartsTheTunnelCoreItself) {
+  elevated_ = true;
+  std::filesystem::create_symlink(FAKE_CORE_PATH, config_.appFolder + "/sing-box");
+  std::ofstream(config_.appFolder + "/sing-box-tun.json")
+      << R"({"inbounds":[{"type":"tun","tag":"tun-in"}],"outbounds":[{"type":"direct"}]})";
+  ASSERT_EQ(call("connect", connectArgs(true)), MethodReply::success(Value(true)));
+  EXPECT_FALSE(proxyOn());
+  EXPECT_TRUE(std::filesystem::exists(config_.tunnelLogPath()));
+
+  // Without its configuration the tunnel core dies at once and says so.
+  std::filesystem::remove(config_.appFolder + "/sing-box-tun.json");
+  auto reply = call("connect", connectArgs(true));
+  ASSERT_EQ(reply.kind, MethodReply::Kind::error);
+  EXPECT_EQ(reply.code, "tun_start_failed");
+  EXPECT_EQ(reply.message->rfind("Не удалось включить режим «весь трафик»: sing-box завершился "
+                                 "сразу после запуска (код 1).\n",
+                                 0),
+            0u)
+      << *reply.message;
+  EXPECT_EQ(call("stats"), MethodReply::success(Value()));
+}
+
+}  // namespace
+}  // namespace zanvi::host::testing
