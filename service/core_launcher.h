@@ -1,10 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "os/child_process.h"
 #include "service/service_paths.h"
@@ -16,19 +14,10 @@ struct LaunchResult {
   std::string error;  // Russian text for the client; empty when ok
 };
 
-// Starts `program` with its output in `logPath` and waits `startWait` for it
-// to prove it survives. A program that ends within the wait is forgotten and
-// reported with its exit code and the cleaned tail of its log.
-LaunchResult launchCore(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& workingFolder, const std::string& logPath,
-                        std::chrono::milliseconds startWait, os::ChildProcess& record);
-
 // The full-tunnel core and who owns it. Not thread-safe: the service calls it
 // with its one lock held.
 class CoreLauncher {
  public:
-  static constexpr std::chrono::milliseconds kStartWait{2500};
-
   explicit CoreLauncher(ServicePaths paths) : paths_(std::move(paths)) {}
 
   // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`.

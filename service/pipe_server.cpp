@@ -6,9 +6,10 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core_program.h"
+#include "host/desktop_vless/log_files.h"
 #include "os/message_pipe.h"
 #include "service/client_check.h"
-#include "service/log_tail.h"
 
 namespace zanvi::service {
 
@@ -23,13 +24,8 @@ constexpr auto kSendLimit = 5000ms;
 // How often an idle connection looks at the stop event and at its core.
 constexpr auto kTick = 100ms;
 
-#ifdef _WIN32
-constexpr const char* kRefusal =
-    "error\nforbidden: команды принимаются только от zanvivpn.exe из папки службы.";
-#else
-constexpr const char* kRefusal =
-    "error\nforbidden: команды принимаются только от zanvivpn из папки службы.";
-#endif
+const std::string kRefusal = "error\nforbidden: команды принимаются только от " +
+                             core::programFile(core::kHostProgram) + " из папки службы.";
 
 class Connection {
  public:
@@ -115,7 +111,8 @@ class Connection {
       if (core.owner() == serial_) {
         notice += "sing-box неожиданно завершился (код " +
                   std::to_string(core.endedCoreExitCode()) + ").";
-        if (const std::string tail = readLogTail(core.paths().coreLog); !tail.empty()) {
+        if (const std::string tail = host::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes);
+            !tail.empty()) {
           notice += "\n" + tail;
         }
         core.stopCore();

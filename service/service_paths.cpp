@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core_program.h"
 #include "os/message_pipe.h"
 
 namespace zanvi::service {
@@ -10,12 +11,8 @@ namespace {
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
-constexpr const char* kCoreName = "sing-box.exe";
-constexpr const char* kHostName = "zanvivpn.exe";
 #else
 constexpr char kSeparator = '/';
-constexpr const char* kCoreName = "sing-box";
-constexpr const char* kHostName = "zanvivpn";
 #endif
 
 std::string pipeNameFromEnvironment() {
@@ -46,11 +43,12 @@ std::string fileNameOf(const std::string& path) {
 ServicePaths ServicePaths::forProgram(const std::string& programPath) {
   ServicePaths paths;
   paths.serviceFolder = folderOf(programPath);
-  paths.coreProgram = paths.serviceFolder + kSeparator + kCoreName;
-  paths.tunConfig = paths.serviceFolder + kSeparator + "sing-box-tun.json";
+  paths.coreProgram =
+      paths.serviceFolder + kSeparator + core::programFile(core::kTunnelCoreProgram);
+  paths.tunConfig = paths.serviceFolder + kSeparator + std::string(core::kTunConfigFile);
   paths.logFolder = paths.serviceFolder + kSeparator + "service";
   paths.coreLog = paths.logFolder + kSeparator + "sing-box.log";
-  paths.hostProgram = paths.serviceFolder + kSeparator + kHostName;
+  paths.hostProgram = paths.serviceFolder + kSeparator + core::programFile(core::kHostProgram);
   paths.pipeName = pipeNameFromEnvironment();
   return paths;
 }
