@@ -5,14 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "os/process_info.h"
 #include "unit/os/temp_folder.h"
 
 namespace zanvi::os {
@@ -155,31 +153,14 @@ TEST(ChildProcess, DestructionStopsARunningChild) {
   EXPECT_EQ(::kill(pid, 0), -1);
 }
 
-// Run in a separate process by DiesWithTheProcessThatStartedIt: starts a
-// sleeper, records its pid and ends abruptly, without any clean-up.
-TEST(ChildProcessHelper, SpawnThenVanish) {
-  const char* pidFile = std::getenv("ZANVI_OS_TEST_PID_FILE");
-  if (pidFile == nullptr) {
-    GTEST_SKIP() << "only runs as the helper of another test";
-  }
-  ChildProcess child;
-  std::thread([&] { child = spawnShell("exec sleep 60", std::string(pidFile) + ".log"); }).join();
-  std::ofstream(pidFile) << child.pid() << "\n";
-  std::_Exit(0);
-}
-
 TEST(ChildProcess, DiesWithTheProcessThatStartedIt) {
   TempFolder temp;
-  const auto pidFile = temp / "pid";
-  ::setenv("ZANVI_OS_TEST_PID_FILE", pidFile.c_str(), 1);
-  auto helper = ChildProcess::spawn({currentExecutablePath(),
-                                     {"--gtest_filter=ChildProcessHelper.SpawnThenVanish"},
-                                     "/",
-                                     temp / "helper.log"});
-  ::unsetenv("ZANVI_OS_TEST_PID_FILE");
+  // The helper starts a sleeper, prints its pid to its log and vanishes.
+  auto helper = ChildProcess::spawn(
+      {ZANVI_TEST_SPAWNER_PROGRAM, {temp / "sleeper.log"}, "/", temp / "helper.log"});
   ASSERT_TRUE(std::holds_alternative<ChildProcess>(helper));
   ASSERT_EQ(std::get<ChildProcess>(helper).waitForExit(10s), 0) << readFile(temp / "helper.log");
-  const pid_t grandchild = std::stoi(readFile(pidFile));
+  const pid_t grandchild = std::stoi(readFile(temp / "helper.log"));
   ASSERT_GT(grandchild, 0);
   EXPECT_TRUE(waitUntilGone(grandchild, 5s));
 }
