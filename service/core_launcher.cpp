@@ -5,11 +5,10 @@
 #include <system_error>
 
 #include "engine/core_program.h"
-#include "host/desktop_vless/child_launch.h"
 
 namespace zanvi::service {
 
-LaunchResult CoreLauncher::startCore(std::uint64_t serial) {
+host::LaunchOutcome CoreLauncher::startCore(std::uint64_t serial) {
   stopCore();
   owner_ = 0;
   std::error_code ignored;
@@ -23,7 +22,7 @@ LaunchResult CoreLauncher::startCore(std::uint64_t serial) {
     owner_ = serial;
     generation_ = ++launches_;
   }
-  return {outcome.ok, outcome.failure};
+  return outcome;
 }
 
 void CoreLauncher::stopCoreIfOwner(std::uint64_t serial) {

@@ -4,15 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "host/desktop_vless/child_launch.h"
 #include "os/child_process.h"
 #include "service/service_paths.h"
 
 namespace zanvi::service {
-
-struct LaunchResult {
-  bool ok = false;
-  std::string error;  // Russian text for the client; empty when ok
-};
 
 // The full-tunnel core and who owns it. Not thread-safe: the service calls it
 // with its one lock held.
@@ -21,7 +17,7 @@ class CoreLauncher {
   explicit CoreLauncher(ServicePaths paths) : paths_(std::move(paths)) {}
 
   // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`.
-  LaunchResult startCore(std::uint64_t serial);
+  host::LaunchOutcome startCore(std::uint64_t serial);
   // Stops the core only if `serial` owns it.
   void stopCoreIfOwner(std::uint64_t serial);
   // Stops the core if one runs; the owner stays as it is.

@@ -75,11 +75,11 @@ class Connection {
   std::string handle(const std::string& request) {
     if (request == "start") {
       std::lock_guard lock(state_.lock);
-      const LaunchResult result = state_.core.startCore(serial_);
+      const host::LaunchOutcome result = state_.core.startCore(serial_);
       if (!result.ok) {
         // A core this connection watched was stopped by the attempt: the
         // watch stays and reports it.
-        return "error\n" + result.error;
+        return "error\n" + result.failure;
       }
       watchedCore_ = state_.core.generation();
       return "ok";

@@ -22,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Reply kOk{"MSG", "ok"};
-const Reply kClosed{"CLOSED", ""};
-
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

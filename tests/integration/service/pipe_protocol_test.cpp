@@ -14,11 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Reply kOk{"MSG", "ok"};
 const Reply kUnknown{"MSG", "error\nunknown command"};
 const Reply kRefused{"MSG",
                      "error\nforbidden: команды принимаются только от zanvivpn из папки службы."};
-const Reply kClosed{"CLOSED", ""};
 
 class PipeProtocol : public ::testing::Test {
  protected:

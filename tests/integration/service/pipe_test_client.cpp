@@ -11,32 +11,13 @@
 #include <iostream>
 #include <string>
 
+#include "integration/service/hex.h"
 #include "os/message_pipe.h"
-
-namespace {
-
-std::string toHex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
-std::string fromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using zanvi::os::PipeConnection;
+  using zanvi::test::fromHex;
+  using zanvi::test::toHex;
   if (argc != 2) {
     std::cerr << "usage: zanvivpn SOCKET\n";
     return 1;

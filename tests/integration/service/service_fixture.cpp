@@ -1,5 +1,7 @@
 #include "integration/service/service_fixture.h"
 
+#include "integration/service/hex.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +12,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -24,22 +25,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string toHex(const std::string& bytes) {
-  std::ostringstream hex;
-  for (const unsigned char c : bytes) {
-    hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c);
-  }
-  return hex.str();
-}
-
-std::string fromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return bytes;
-}
 
 // The parent pid and state letter from /proc/PID/stat.
 bool readStat(pid_t pid, pid_t& parent, char& state) {

@@ -45,6 +45,8 @@ struct Reply {
   bool operator==(const Reply&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Reply& reply);
+inline const Reply kOk{"MSG", "ok"};
+inline const Reply kClosed{"CLOSED", ""};
 
 // The scripted pipe client (pipe_test_client.cpp) run from a given path.
 class PipeClient {
