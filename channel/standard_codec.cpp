@@ -3,12 +3,6 @@
 #include <cstring>
 #include <type_traits>
 
-// GCC 12 reports a false "maybe uninitialized" inside std::variant's move
-// assignment for the recursive Value; the code below assigns whole values only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace zanvi::channel {
 namespace {
 

@@ -30,6 +30,13 @@ class Value {
   Value(const char* s) : data_(std::string(s)) {}
   Value(ValueList list) : data_(std::move(list)) {}
   Value(ValueMap map) : data_(std::move(map)) {}
+  // Out of line: GCC 12 misreports the inlined variant moves of this
+  // recursive type as "maybe uninitialized" in every caller.
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
   bool isNull() const { return std::holds_alternative<std::monostate>(data_); }
   template <typename T>

@@ -25,6 +25,8 @@ struct Gio {
   int (*getInt)(GSettingsPtr, const char*) = nullptr;
   int (*setString)(GSettingsPtr, const char*, const char*) = nullptr;
   int (*setInt)(GSettingsPtr, const char*, int) = nullptr;
+  void (*delay)(GSettingsPtr) = nullptr;
+  void (*apply)(GSettingsPtr) = nullptr;
   void (*sync)() = nullptr;
   void (*objectUnref)(void*) = nullptr;
   void (*free)(void*) = nullptr;
@@ -52,8 +54,10 @@ const Gio& gio() {
                bind(lib, "g_settings_get_string", g.getString) &&
                bind(lib, "g_settings_get_int", g.getInt) &&
                bind(lib, "g_settings_set_string", g.setString) &&
-               bind(lib, "g_settings_set_int", g.setInt) && bind(lib, "g_settings_sync", g.sync) &&
-               bind(lib, "g_object_unref", g.objectUnref) && bind(lib, "g_free", g.free);
+               bind(lib, "g_settings_set_int", g.setInt) &&
+               bind(lib, "g_settings_delay", g.delay) && bind(lib, "g_settings_apply", g.apply) &&
+               bind(lib, "g_settings_sync", g.sync) && bind(lib, "g_object_unref", g.objectUnref) &&
+               bind(lib, "g_free", g.free);
   });
   return g;
 }
@@ -99,6 +103,9 @@ class Settings {
     return g_.setString(s_, key, v.c_str()) != 0;
   }
   bool setInt(const char* key, int v) { return g_.setInt(s_, key, v) != 0; }
+  // Collects the following changes into one write by apply().
+  void delay() { g_.delay(s_); }
+  void apply() { g_.apply(s_); }
 
  private:
   const Gio& g_;
@@ -195,8 +202,20 @@ ProxyOutcome writeSystemProxy(bool on, std::string_view server) {
     }
     for (std::size_t i = 0; i < 3; ++i) {
       Settings child(g, std::string(kSchema) + "." + kSchemes[i]);
-      ok = child.valid() && child.setString("host", endpoints[i].host) &&
-           child.setInt("port", endpoints[i].port) && ok;
+      if (!child.valid()) {
+        ok = false;
+        continue;
+      }
+      // Every write reaches the desktop's settings daemon (or rewrites the
+      // key file), so addresses that are already right are left alone.
+      if (child.getString("host") == endpoints[i].host &&
+          child.getInt("port") == endpoints[i].port) {
+        continue;
+      }
+      child.delay();
+      ok = child.setString("host", endpoints[i].host) && child.setInt("port", endpoints[i].port) &&
+           ok;
+      child.apply();
     }
   }
   // The mode goes last, so the proxy is never on with half-written addresses.
