@@ -9,10 +9,11 @@
 namespace zanvi::base64 {
 namespace {
 
+using Table = std::array<signed char, 256>;
 constexpr signed char kInvalid = -1;
 
-constexpr std::array<signed char, 256> makeTable() {
-  std::array<signed char, 256> table{};
+constexpr Table makeTable(bool urlSafe) {
+  Table table{};
   for (auto& v : table) {
     v = kInvalid;
   }
@@ -21,49 +22,66 @@ constexpr std::array<signed char, 256> makeTable() {
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
   }
+  if (urlSafe) {
+    table['-'] = 62;
+    table['_'] = 63;
+  }
   return table;
 }
 
-constexpr auto kTable = makeTable();
+constexpr Table kStandard = makeTable(false);
+constexpr Table kEitherAlphabet = makeTable(true);
+
+// Decodes text followed by extraPadding "=" characters. "=" counts only as padding
+// in the last group; the table rejects it anywhere else.
+std::optional<std::string> decodePadded(std::string_view text, std::size_t extraPadding,
+                                        const Table& table) {
+  const std::size_t total = text.size() + extraPadding;
+  if (total % 4 != 0) {
+    return std::nullopt;
+  }
+  if (total == 0) {
+    return std::string();
+  }
+  auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '='; };
+  const std::size_t padding = at(total - 1) != '=' ? 0 : at(total - 2) == '=' ? 2 : 1;
+  std::string out(total / 4 * 3 - padding, '\0');
+  char* o = out.data();
+  // Every group but the last lies wholly inside text (extraPadding < 4).
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* fullEnd = s + (total - 4);
+  for (; s < fullEnd; s += 4, o += 3) {
+    const int a = table[s[0]], b = table[s[1]], c = table[s[2]], d = table[s[3]];
+    if ((a | b | c | d) < 0) {
+      return std::nullopt;
+    }
+    const auto v = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+    o[0] = static_cast<char>(v >> 16);
+    o[1] = static_cast<char>(v >> 8);
+    o[2] = static_cast<char>(v);
+  }
+  std::uint32_t v = 0;
+  const std::size_t last = total - 4;
+  for (std::size_t j = 0; j < 4; ++j) {
+    int value = 0;
+    if (j < 4 - padding) {
+      value = table[static_cast<unsigned char>(at(last + j))];
+      if (value < 0) {
+        return std::nullopt;
+      }
+    }
+    v = (v << 6) | static_cast<std::uint32_t>(value);
+  }
+  for (std::size_t j = 0; j < 3 - padding; ++j) {
+    o[j] = static_cast<char>(v >> (16 - 8 * j));
+  }
+  return out;
+}
 
 }  // namespace
 
 std::optional<std::string> decode(std::string_view text) {
-  if (text.size() % 4 != 0) {
-    return std::nullopt;
-  }
-  std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') {
-    padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
-  }
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    const std::size_t dataChars = last ? 4 - padding : 4;
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      int value = 0;
-      if (j < dataChars) {
-        value = kTable[static_cast<unsigned char>(text[i + j])];
-        if (value == kInvalid) {
-          return std::nullopt;  // also catches "=" before the end
-        }
-      }
-      group = (group << 6) | static_cast<std::uint32_t>(value);
-    }
-    if (dataChars < 2) {
-      return std::nullopt;  // "x===" carries no whole byte
-    }
-    out.push_back(static_cast<char>((group >> 16) & 0xFF));
-    if (dataChars > 2) {
-      out.push_back(static_cast<char>((group >> 8) & 0xFF));
-    }
-    if (dataChars > 3) {
-      out.push_back(static_cast<char>(group & 0xFF));
-    }
-  }
-  return out;
+  return decodePadded(text, 0, kStandard);
 }
 
 std::optional<std::string> decodeText(std::string_view text) {
@@ -71,22 +89,7 @@ std::optional<std::string> decodeText(std::string_view text) {
   if (text.empty()) {
     return std::nullopt;
   }
-  std::string normalized;
-  normalized.reserve(text.size() + 3);
-  for (char c : text) {
-    if (c == '-') {
-      c = '+';
-    } else if (c == '_') {
-      c = '/';
-    } else if (c != '=' && kTable[static_cast<unsigned char>(c)] == kInvalid) {
-      return std::nullopt;
-    }
-    normalized.push_back(c);
-  }
-  while (normalized.size() % 4 != 0) {
-    normalized.push_back('=');
-  }
-  auto bytes = decode(normalized);
+  auto bytes = decodePadded(text, (4 - text.size() % 4) % 4, kEitherAlphabet);
   if (!bytes || !utf8::isValid(*bytes)) {
     return std::nullopt;
   }

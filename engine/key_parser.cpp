@@ -17,7 +17,7 @@ namespace zanvi {
 using Json = nlohmann::ordered_json;
 
 Json ParsedKey::outboundWithTag() const {
-  Json out = Json::object();
+  Json out = outbound::objectWithCapacity(outbound.size() + 2);
   if (auto it = outbound.find("type"); it != outbound.end()) {
     out["type"] = *it;
   }
@@ -86,7 +86,7 @@ ParsedKey parseVless(std::string_view link) {
   key.port = u.parts.port;
   key.label = outbound::label("VLESS", u.params, tls);
   key.warnings = outbound::warnings("vless", u.params);
-  Json& out = key.outbound = Json::object();
+  Json& out = key.outbound = outbound::objectWithCapacity(9);
   out["type"] = "vless";
   out["server"] = key.host;
   out["server_port"] = key.port;
@@ -113,7 +113,7 @@ ParsedKey parseTrojan(std::string_view link) {
   key.port = u.parts.port;
   key.label = outbound::label("TROJAN", u.params, tls);
   key.warnings = outbound::warnings("trojan", u.params);
-  Json& out = key.outbound = Json::object();
+  Json& out = key.outbound = outbound::objectWithCapacity(9);
   out["type"] = "trojan";
   out["server"] = key.host;
   out["server_port"] = key.port;
@@ -203,7 +203,7 @@ ParsedKey parseVmess(std::string_view body) {
   key.port = port;
   key.label = outbound::label("VMESS", p, tls);
   key.warnings = outbound::warnings("vmess", p);
-  Json& out = key.outbound = Json::object();
+  Json& out = key.outbound = outbound::objectWithCapacity(9);
   out["type"] = "vmess";
   out["server"] = server;
   out["server_port"] = port;
@@ -306,7 +306,7 @@ ParsedKey parseShadowsocks(std::string_view body) {
         "маскировка prefix из Outline: наше ядро её не умеет, на сетях с фильтрацией такой ключ "
         "может не открыться");
   }
-  Json& out = key.outbound = Json::object();
+  Json& out = key.outbound = outbound::objectWithCapacity(9);
   out["type"] = "shadowsocks";
   out["server"] = key.host;
   out["server_port"] = port;
@@ -370,19 +370,25 @@ std::vector<std::string> extractLinks(std::string_view text) {
       links.emplace_back(link);
     }
   };
-  auto forEachPiece = [](std::string_view s, std::string_view separators, auto&& visit) {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-      const std::size_t start = s.find_first_not_of(separators, pos);
-      if (start == std::string_view::npos) {
-        break;
+  // Calls visit with each non-empty run between separator characters.
+  auto forEachPiece = [](std::string_view s, auto isSeparator, auto&& visit) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      while (i < s.size() && isSeparator(s[i])) {
+        ++i;
       }
-      const std::size_t end = std::min(s.find_first_of(separators, start), s.size());
-      visit(s.substr(start, end - start));
-      pos = end;
+      const std::size_t start = i;
+      while (i < s.size() && !isSeparator(s[i])) {
+        ++i;
+      }
+      if (i > start) {
+        visit(s.substr(start, i - start));
+      }
     }
   };
-  forEachPiece(text, " \t\r\n", [&](std::string_view token) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+  forEachPiece(text, isBlank, [&](std::string_view token) {
     token = text::trim(token);
     if (token.empty()) {
       return;
@@ -395,7 +401,7 @@ std::vector<std::string> extractLinks(std::string_view text) {
     if (!decoded || decoded->find("://") == std::string::npos) {
       return;
     }
-    forEachPiece(*decoded, "\r\n", [&](std::string_view line) {
+    forEachPiece(*decoded, isLineEnd, [&](std::string_view line) {
       line = text::trim(line);
       if (looksLikeKey(line)) {
         add(line);

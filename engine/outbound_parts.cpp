@@ -24,12 +24,18 @@ std::string str(std::string_view s) {
 
 }  // namespace
 
+Json objectWithCapacity(std::size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
 std::optional<Json> tls(const QueryParams& params, std::string_view serverHost) {
   const std::string security = params.lowerOr("security", "none");
   if (security != "tls" && security != "reality") {
     return std::nullopt;
   }
-  Json tls = Json::object();
+  Json tls = objectWithCapacity(6);
   tls["enabled"] = true;
   tls["server_name"] = str(hostName(params, serverHost));
   const std::string* allowInsecure = params.find("allowInsecure");
@@ -51,7 +57,7 @@ std::optional<Json> tls(const QueryParams& params, std::string_view serverHost) 
   }
   tls["utls"] = Json{{"enabled", true}, {"fingerprint", str(params.valueOr("fp", "chrome"))}};
   if (security == "reality") {
-    Json reality = Json::object();
+    Json reality = objectWithCapacity(3);
     reality["enabled"] = true;
     reality["public_key"] = str(params.valueOr("pbk", ""));
     if (auto sid = params.nonEmpty("sid")) {
@@ -64,7 +70,7 @@ std::optional<Json> tls(const QueryParams& params, std::string_view serverHost) 
 
 std::optional<Json> transport(const QueryParams& params, std::string_view serverHost) {
   const std::string type = transportType(params);
-  Json out = Json::object();
+  Json out = objectWithCapacity(3);
   if (type == "ws") {
     out["type"] = "ws";
     out["path"] = str(params.valueOr("path", "/"));

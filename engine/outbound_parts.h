@@ -14,6 +14,10 @@
 
 namespace zanvi::outbound {
 
+// An empty object with room for its members: the object's storage is a vector of
+// pairs with const keys, so growing it copies every member built so far.
+nlohmann::ordered_json objectWithCapacity(std::size_t members);
+
 // nullopt unless "security" is "tls" or "reality".
 std::optional<nlohmann::ordered_json> tls(const QueryParams& params, std::string_view serverHost);
 // nullopt for "tcp", "raw", "none" and every type the core cannot carry.

@@ -1,5 +1,7 @@
 #include "engine/query_params.h"
 
+#include <algorithm>
+
 #include "engine/percent_decoding.h"
 #include "engine/text_util.h"
 
@@ -7,6 +9,7 @@ namespace zanvi {
 
 QueryParams QueryParams::fromQuery(std::string_view query) {
   QueryParams params;
+  params.items_.reserve(static_cast<std::size_t>(std::count(query.begin(), query.end(), '&')) + 1);
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view piece = query.substr(0, amp);

@@ -1,5 +1,8 @@
 #include "engine/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zanvi::utf8 {
 
 bool isValid(std::string_view bytes) {
@@ -9,6 +12,11 @@ bool isValid(std::string_view bytes) {
     const unsigned char lead = *p;
     if (lead < 0x80) {
       ++p;
+      // Skip ASCII eight bytes at a time: most input is ASCII.
+      std::uint64_t word = 0;
+      while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+        p += 8;
+      }
       continue;
     }
     int length = 0;
