@@ -133,11 +133,7 @@ class Connection {
 };
 
 void startWorker(ServiceState& state, os::PipeConnection pipe) {
-  std::uint64_t serial;
-  {
-    std::lock_guard lock(state.lock);
-    serial = state.nextSerial++;
-  }
+  const std::uint64_t serial = state.nextSerial++;
   ++state.activeWorkers;
   try {
     std::thread([&state, pipe = std::move(pipe), serial]() mutable {

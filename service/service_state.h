@@ -19,10 +19,12 @@ struct ServiceState {
   const ServicePaths paths;
   StopEvent stop;
   std::atomic<int> activeWorkers{0};
+  // Connection serials start at 1; 0 means nobody. Counted without the lock,
+  // so accepting a client never waits behind a core start.
+  std::atomic<std::uint64_t> nextSerial{1};
 
-  std::mutex lock;               // guards the two below
-  CoreLauncher core;             // the core record and its owner
-  std::uint64_t nextSerial = 1;  // connection serials start at 1; 0 means nobody
+  std::mutex lock;    // guards the core
+  CoreLauncher core;  // the core record and its owner
 };
 
 }  // namespace zanvi::service
