@@ -203,10 +203,8 @@ ServiceInstallation::ServiceInstallation() {
   fs::copy_file(builtService(), folder_ / "zanvivpn-service");
   fs::copy_file(builtFakeCore(), folder_ / "sing-box");
   fs::copy_file(builtTestClient(), folder_ / "zanvivpn");
-  std::ofstream(folder_ / "sing-box-tun.json")
-      << R"({"inbounds":[{"type":"tun","tag":"tun-in","address":["172.19.0.1/30"],)"
-      << R"("auto_route":true}],"outbounds":[{"type":"socks","tag":"proxy",)"
-      << R"("server":"127.0.0.1","server_port":20808}]})";
+  // The configuration that ships: the stand-in accepts it and just runs.
+  fs::copy_file(ZANVI_TEST_TUN_CONFIG, folder_ / "sing-box-tun.json");
   fs::create_directory(folder_ / "run");
 }
 
