@@ -11,16 +11,16 @@ namespace {
 
 using Table = std::array<signed char, 256>;
 constexpr signed char kInvalid = -1;
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr Table makeTable(bool urlSafe) {
   Table table{};
   for (auto& v : table) {
     v = kInvalid;
   }
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
-    table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
   }
   if (urlSafe) {
     table['-'] = 62;
@@ -79,6 +79,28 @@ std::optional<std::string> decodePadded(std::string_view text, std::size_t extra
 }
 
 }  // namespace
+
+std::string encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  for (const char c : bytes) {
+    buffer = (buffer << 8) | static_cast<unsigned char>(c);
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += kAlphabet[(buffer >> bits) & 63];
+    }
+  }
+  if (bits > 0) {
+    out += kAlphabet[(buffer << (6 - bits)) & 63];
+  }
+  while (out.size() % 4 != 0) {
+    out += '=';
+  }
+  return out;
+}
 
 std::optional<std::string> decode(std::string_view text) {
   return decodePadded(text, 0, kStandard);

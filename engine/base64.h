@@ -6,6 +6,9 @@
 
 namespace zanvi::base64 {
 
+// Standard base64 with padding.
+std::string encode(std::string_view bytes);
+
 // Standard base64 (RFC 4648 alphabet, padded to a multiple of four). Padding is
 // accepted only at the very end; nullopt for anything malformed.
 std::optional<std::string> decode(std::string_view text);

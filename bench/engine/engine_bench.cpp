@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/base64.h"
 #include "engine/key_parser.h"
 #include "engine/singbox_config_builder.h"
 
@@ -15,30 +16,6 @@ const std::string kRealityLink =
     "?encryption=none&flow=xtls-rprx-vision&security=reality&sni=www.microsoft.com&fp=chrome"
     "&pbk=Sx8ZxH1iCvT1d3mX7r4b2Q9wK6yL0pN5aE3fG8hJ2kM&sid=6ba85179e30d4fc2&type=tcp"
     "&headerType=none#%D0%9D%D0%B8%D0%B4%D0%B5%D1%80%D0%BB%D0%B0%D0%BD%D0%B4%D1%8B%203";
-
-std::string base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve(bytes.size() / 3 * 4 + 4);
-  unsigned buffer = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    buffer = (buffer << 8) | c;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += kAlphabet[(buffer >> bits) & 63];
-    }
-  }
-  if (bits > 0) {
-    out += kAlphabet[(buffer << (6 - bits)) & 63];
-  }
-  while (out.size() % 4 != 0) {
-    out += '=';
-  }
-  return out;
-}
 
 void BM_ParseVlessReality(benchmark::State& state) {
   for (auto _ : state) {
@@ -55,7 +32,7 @@ void BM_ExtractSubscription10k(benchmark::State& state) {
     link.replace(link.find("nl-ams-3"), 8, "node" + std::to_string(i));
     body += link + "\n";
   }
-  const std::string subscription = base64(body);
+  const std::string subscription = zanvi::base64::encode(body);
   std::size_t found = 0;
   for (auto _ : state) {
     found = zanvi::KeyParser::extractLinks(subscription).size();

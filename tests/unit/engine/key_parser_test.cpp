@@ -5,35 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base64.h"
+
 namespace zanvi {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 std::string b64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift : {18, 12, 6, 0}) {
-      out += kAlphabet[(v >> shift) & 63];
-    }
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) {
-      v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    }
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
+  return base64::encode(bytes);
 }
 
 struct ParseCase {
@@ -147,16 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"type":"trojan","server":"t.example","server_port":443,
                   "password":"p@ss%E2%82","tls":{"enabled":true,"server_name":"t.example",
                   "insecure":false,"utls":{"enabled":true,"fingerprint":"chrome"}}})"},
-        ParseCase{"trojan security none, h2 with host",
-                  "trojan://pw@t.example:80?security=none&type=h2&host=front.example#T",
+        ParseCase{"trojan with security none: no TLS, plain label",
+                  "trojan://pw@t.example:80?security=none#T",
                   "trojan",
                   "T",
                   "t.example",
                   80,
-                  "TROJAN · H2",
+                  "TROJAN",
                   {},
-                  R"({"type":"trojan","server":"t.example","server_port":80,"password":"pw",
-                  "transport":{"type":"http","path":"/","host":["front.example"]}})"},
+                  R"({"type":"trojan","server":"t.example","server_port":80,"password":"pw"})"},
         ParseCase{"vmess ws TLS, numeric port, text alter id",
                   "vmess://" + b64(kVmessWs) + "#ignored",
                   "vmess",

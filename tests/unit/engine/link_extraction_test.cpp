@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base64.h"
 #include "engine/key_parser.h"
 
 namespace zanvi {
@@ -10,29 +11,7 @@ namespace {
 
 using Links = std::vector<std::string>;
 
-// Standard base64 of ASCII text (test input only).
-std::string b64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    buffer = (buffer << 8) | c;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += kAlphabet[(buffer >> bits) & 63];
-    }
-  }
-  if (bits > 0) {
-    out += kAlphabet[(buffer << (6 - bits)) & 63];
-  }
-  while (out.size() % 4 != 0) {
-    out += '=';
-  }
-  return out;
-}
+using base64::encode;
 
 TEST(LooksLikeKey, KnowsTheFourSchemesInAnyCase) {
   for (const char* text : {"vless://x", "  VMESS://x", "Trojan://x\n", "ss://"}) {
@@ -52,12 +31,12 @@ TEST(ExtractLinks, KeepsFirstSeenOrderWithoutDuplicates) {
 
 TEST(ExtractLinks, ReadsBase64SubscriptionBodiesTokenByToken) {
   const std::string body =
-      b64("vless://a@h:1#one\r\n  trojan://p@h:2 \n\nnot a link\nss://m:p@h:3\n");
+      encode("vless://a@h:1#one\r\n  trojan://p@h:2 \n\nnot a link\nss://m:p@h:3\n");
   EXPECT_EQ(KeyParser::extractLinks(body),
             (Links{"vless://a@h:1#one", "trojan://p@h:2", "ss://m:p@h:3"}));
 
   // Two bodies, URL-safe alphabet without padding; links seen earlier are not repeated.
-  std::string urlSafe = b64("vmess://" + std::string(60, '~') + "\nvless://a@h:1#one");
+  std::string urlSafe = encode("vmess://" + std::string(60, '~') + "\nvless://a@h:1#one");
   for (char& c : urlSafe) {
     c = c == '+' ? '-' : c == '/' ? '_' : c;
   }
@@ -70,7 +49,7 @@ TEST(ExtractLinks, ReadsBase64SubscriptionBodiesTokenByToken) {
                    "ss://m:p@h:3"}));
 
   // Base64 that decodes to text without "://", or to bytes that are not UTF-8, adds nothing.
-  EXPECT_TRUE(KeyParser::extractLinks(b64("plain words") + " " + b64("\xff\xfe://")).empty());
+  EXPECT_TRUE(KeyParser::extractLinks(encode("plain words") + " " + encode("\xff\xfe://")).empty());
 }
 
 TEST(ExtractLinks, DeduplicatesManyLinksInOnePass) {

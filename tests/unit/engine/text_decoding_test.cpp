@@ -32,6 +32,18 @@ TEST(Base64, DecodesStrictStandardBase64) {
   }
 }
 
+TEST(Base64, EncodesAndDecodesEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) {
+    bytes += static_cast<char>(i);
+  }
+  for (std::size_t length : {0u, 1u, 2u, 3u, 256u}) {
+    const std::string sample = bytes.substr(256 - length);
+    EXPECT_EQ(base64::decode(base64::encode(sample)), sample) << length;
+  }
+  EXPECT_EQ(base64::encode("Ma"), "TWE=");
+}
+
 TEST(Base64, DecodeTextIsLenientAboutFormButStrictAboutUtf8) {
   EXPECT_EQ(base64::decodeText("  0J_RgA  "), "Пр");  // URL-safe, no padding
   EXPECT_EQ(base64::decodeText("0J/RgA=="), "Пр");
