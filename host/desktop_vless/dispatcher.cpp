@@ -1,5 +1,7 @@
 #include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "channel/method_channel.h"
 #include "host/desktop_vless/call_args.h"
@@ -41,7 +43,11 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
         }
       });
       worker_ = std::make_unique<SerialWorker>();
-      worker_->start();
+      try {
+        worker_->start();
+      } catch (const std::system_error&) {
+        worker_.reset();  // serial work then runs on the calling thread
+      }
     }
     channel_.setMethodCallHandler(
         [weak = weak_from_this()](MethodCall call, std::unique_ptr<MethodResult> result) {
@@ -201,14 +207,20 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
       shared->completion();
       return;
     }
-    std::thread([weak = weak_from_this(), ui = ui_, shared] {
+    try {
+      std::thread([weak = weak_from_this(), ui = ui_, shared] {
+        shared->work();
+        ui->post([weak, shared] {
+          if (auto self = weak.lock()) {
+            self->complete(*shared);
+          }
+        });
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: answer late rather than never.
       shared->work();
-      ui->post([weak, shared] {
-        if (auto self = weak.lock()) {
-          self->complete(*shared);
-        }
-      });
-    }).detach();
+      complete(*shared);
+    }
   }
 
   // TaskDone: back on the UI thread.

@@ -1,30 +1,15 @@
 #include "module_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "os/system_proxy.h"
+#include "unit/host/loopback.h"
 
 namespace zanvi::host::testing {
 
 using channel::Value;
+using zanvi::testing::freePort;
 using zanvi::testing::TestHome;
-
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  socklen_t len = sizeof sa;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  close(fd);
-  return ntohs(sa.sin_port);
-}
 
 void ModuleTest::SetUp() {
   static int counter = 0;

@@ -34,8 +34,6 @@ struct Event {
   int tick = 0;
 };
 
-int freePort();
-
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -229,5 +229,20 @@ TEST_F(ProxyMode, NothingIsAnsweredAfterShutdown) {
   EXPECT_EQ(events_.size(), events);
 }
 
+TEST_F(ProxyMode, WithoutAUiLoopEveryCallIsServedOnTheSpot) {
+  module_.reset();
+  module_ = std::make_unique<DesktopVlessModule>(link_->first(), nullptr, config_);
+  auto connect = send("connect", connectArgs());
+  ASSERT_TRUE(connect->has_value());
+  EXPECT_EQ(**connect, MethodReply::success(Value(true)));
+  EXPECT_TRUE(proxyOn());
+  auto stats = send("stats");
+  ASSERT_TRUE(stats->has_value());
+  EXPECT_EQ(stats->value().kind, MethodReply::Kind::success);
+  auto disconnect = send("disconnect");
+  ASSERT_TRUE(disconnect->has_value());
+  EXPECT_FALSE(proxyOn());
+}
+
 }  // namespace
 }  // namespace zanvi::host::testing

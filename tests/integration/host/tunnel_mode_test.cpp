@@ -136,8 +136,8 @@ TEST_F(TunnelMode, NeedsAdminWithoutServiceOrElevation) {
 TEST_F(TunnelMode, ElevatedHostStartsTheTunnelCoreItself) {
   elevated_ = true;
   std::filesystem::create_symlink(FAKE_CORE_PATH, config_.appFolder + "/sing-box");
-  std::ofstream(config_.appFolder + "/sing-box-tun.json")
-      << R"({"inbounds":[{"type":"tun","tag":"tun-in"}],"outbounds":[{"type":"direct"}]})";
+  // The configuration that ships with the programs.
+  std::filesystem::copy_file(SHIPPED_TUN_CONFIG, config_.appFolder + "/sing-box-tun.json");
   ASSERT_EQ(call("connect", connectArgs(true)), MethodReply::success(Value(true)));
   EXPECT_FALSE(proxyOn());
   EXPECT_TRUE(std::filesystem::exists(config_.tunnelLogPath()));

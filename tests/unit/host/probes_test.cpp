@@ -1,37 +1,19 @@
 #include "host/desktop_vless/probes.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "unit/host/loopback.h"
 
 namespace zanvi::host {
 namespace {
 
-// A listening loopback port; the refused one is a port that was just freed.
+// A listening loopback port, and one that refuses.
 struct Ports {
-  int listening = 0;
-  int refused = 0;
-  int fd = -1;
-  Ports() {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    listening = bindAny(fd);
-    listen(fd, 4);
-    int other = socket(AF_INET, SOCK_STREAM, 0);
-    refused = bindAny(other);
-    close(other);
-  }
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int listening = zanvi::testing::bindLoopback(fd);
+  int refused = zanvi::testing::freePort();
+  Ports() { listen(fd, 4); }
   ~Ports() { close(fd); }
-  static int bindAny(int fd) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin_port);
-  }
 };
 
 TEST(ProbeTcp, RejectsBadInputWithoutTouchingTheNetwork) {

@@ -1,12 +1,10 @@
 #include "host/desktop_vless/traffic_stats.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
+
+#include "unit/host/loopback.h"
 
 namespace zanvi::host {
 namespace {
@@ -35,13 +33,7 @@ class ScriptedServer {
  public:
   explicit ScriptedServer(std::vector<std::string> chunks, bool closeAfter = true) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
-    port_ = ntohs(sa.sin_port);
+    port_ = zanvi::testing::bindLoopback(fd_);
     listen(fd_, 1);
     thread_ = std::thread([this, chunks = std::move(chunks), closeAfter] {
       int client = accept(fd_, nullptr, nullptr);
@@ -107,15 +99,7 @@ TEST(TrafficStats, ExchangesWithTheControlApi) {
 }
 
 TEST(TrafficStats, NoCoreMeansNoTotals) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  socklen_t len = sizeof sa;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  close(fd);  // the port is now free and refuses
-  EXPECT_FALSE(ReadTrafficTotals(ntohs(sa.sin_port)).has_value());
+  EXPECT_FALSE(ReadTrafficTotals(zanvi::testing::freePort()).has_value());
 }
 
 }  // namespace
