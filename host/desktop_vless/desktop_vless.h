@@ -38,4 +38,9 @@ class DesktopVlessModule {
   std::shared_ptr<Core> core_;
 };
 
+// Creates the module for the main window; it lives as long as the window.
+std::unique_ptr<DesktopVlessModule> RegisterDesktopVless(channel::BinaryMessenger& messenger,
+                                                         std::shared_ptr<UiLoop> ui,
+                                                         HostConfig config);
+
 }  // namespace zanvi::host

@@ -188,9 +188,9 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
       shared->completion();
       return;
     }
-    worker_->push([this, shared] {
+    worker_->push([this, shared, &runLock = worker_->runLock()] {
       {
-        std::lock_guard lock(worker_->runLock());
+        std::lock_guard lock(runLock);
         if (!shuttingDown_) {
           shared->work();
         }
@@ -307,6 +307,12 @@ DesktopVlessModule::~DesktopVlessModule() {
 
 void DesktopVlessModule::shutdownChannel() {
   core_->shutdownChannel();
+}
+
+std::unique_ptr<DesktopVlessModule> RegisterDesktopVless(channel::BinaryMessenger& messenger,
+                                                         std::shared_ptr<UiLoop> ui,
+                                                         HostConfig config) {
+  return std::make_unique<DesktopVlessModule>(messenger, std::move(ui), std::move(config));
 }
 
 }  // namespace zanvi::host

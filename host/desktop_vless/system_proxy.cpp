@@ -1,5 +1,7 @@
 #include "host/desktop_vless/system_proxy.h"
 
+#include <cstdio>
+
 #include "os/run_once.h"
 
 namespace zanvi::host {
@@ -19,6 +21,11 @@ os::ProxyOutcome switchProxy(const HostConfig& config, bool on) {
 
 os::ProxyOutcome SetSystemProxy(const HostConfig& config, TunnelState& state, bool on) {
   auto outcome = switchProxy(config, on);
+  if (outcome == os::ProxyOutcome::unsupported) {
+    std::fputs("[ZanviVPN] system proxy unchanged: this desktop has no proxy settings\n", stderr);
+  } else if (outcome == os::ProxyOutcome::failed) {
+    std::fputs("[ZanviVPN] system proxy could not be changed\n", stderr);
+  }
   state.proxyEnabledByHost = on;
   return outcome;
 }

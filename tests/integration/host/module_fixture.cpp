@@ -41,7 +41,7 @@ void ModuleTest::SetUp() {
       [this](channel::MethodCall call, std::unique_ptr<channel::MethodResult>) {
         events_.push_back({call.method, call.arguments, ui_->ticks});
       });
-  module_ = std::make_unique<DesktopVlessModule>(link_->first(), ui_, config_);
+  module_ = RegisterDesktopVless(link_->first(), ui_, config_);
 }
 
 void ModuleTest::TearDown() {
