@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "os/run_once.h"
 #include "unit/host/test_home.h"
 
@@ -70,6 +73,29 @@ TEST(SystemProxy, ClearStaleProxyTouchesOnlyOurOwnProxy) {
     EXPECT_FALSE(os::runOnceExists(os::kClearProxyRunOnceEntry)) << c.name;
   }
   os::writeSystemProxy(false, {});
+}
+
+// A desktop without GNOME's proxy schema: the calls say so, the proxy flag
+// still follows the request, and the cleanup entry does not linger. Runs in a
+// fresh process because GIO fixes its schema folders at first use.
+TEST(SystemProxyDeathTest, WithoutTheSchemaProxyCallsReportUnsupported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string empty = TestHome::instance().root() + "/no-schemas";
+  EXPECT_EXIT(
+      {
+        std::filesystem::create_directories(empty);
+        setenv("XDG_DATA_DIRS", empty.c_str(), 1);
+        unsetenv("GSETTINGS_SCHEMA_DIR");
+        TunnelState state;
+        os::SystemProxyState read;
+        bool ok = os::readSystemProxy(read) == os::ProxyOutcome::unsupported &&
+                  SetSystemProxy(testConfig(), state, true) == os::ProxyOutcome::unsupported &&
+                  state.proxyEnabledByHost && os::runOnceExists(os::kClearProxyRunOnceEntry);
+        ClearStaleProxy(testConfig());
+        ok = ok && !os::runOnceExists(os::kClearProxyRunOnceEntry);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "no proxy settings");
 }
 
 }  // namespace
