@@ -37,6 +37,23 @@ std::string parsedKeyJson(const zanvi::ParsedKey& key) {
   return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The message on one line: a control character taken over from the link is written as \xNN.
+std::string oneLine(std::string_view message) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 int run(const zanvi::cli::Options& options) {
   switch (options.command) {
     case Command::help:
@@ -74,7 +91,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return std::cout ? code : 1;
   } catch (const zanvi::KeyFormatError& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << oneLine(e.what()) << '\n';
     return 1;
   }
 }

@@ -95,6 +95,7 @@ TEST_F(Cli, RejectedLinkGivesTheMessageAloneAndExitCodeOne) {
   for (const auto& [link, message] : std::vector<std::pair<std::string, std::string>>{
            {"vless://srv.example:443", "vless: нет uuid или адреса"},
            {"ftp://x", "Неизвестный тип ссылки: ftp://"},
+           {"ss://m:p@h\r\nx", "не разобрать адрес: h\\x0D\\x0Ax"},
            {"vless://u@h\nx:1", "некорректный URI: недопустимый символ «\\x0A» в позиции 12"}}) {
     const CliRun r = run({"parse", link});
     EXPECT_EQ(r.exitCode, 1);
