@@ -42,8 +42,9 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
     }
   }
 
+  // The parents too: a fresh account may not have its XDG data folder yet.
   std::error_code ignored;
-  std::filesystem::create_directory(std::filesystem::u8path(config.dataFolder), ignored);
+  std::filesystem::create_directories(std::filesystem::u8path(config.dataFolder), ignored);
   // Owner-only: the configuration holds the key's secret.
   if (!os::writePrivateFile(config.configPath(), configText)) {
     return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));

@@ -23,6 +23,12 @@ std::string appFolderUnder(const std::string& base) {
   if (base.empty()) {
     return ".";
   }
+  // The XDG base folder itself may not exist yet on a fresh account.
+  for (std::size_t slash = base.find('/', 1); slash != std::string::npos;
+       slash = base.find('/', slash + 1)) {
+    mkdir(base.substr(0, slash).c_str(), 0700);
+  }
+  mkdir(base.c_str(), 0700);
   std::string folder = base + "/ZanviVPN";
   mkdir(folder.c_str(), 0700);
   return folder;

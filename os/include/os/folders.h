@@ -11,8 +11,8 @@
 
 namespace zanvi::os {
 
-// Both create the folder (one level, errors ignored) each time they are
-// asked and fall back to "." when the base folder is unknown.
+// Both create the folder (with missing parents, errors ignored) each time
+// they are asked and fall back to "." when the base folder is unknown.
 std::string localDataFolder();
 std::string roamingDataFolder();
 

@@ -85,6 +85,11 @@ TEST(Folders, DataFoldersFollowXdgAndExist) {
   EXPECT_EQ(local, TestHome::instance().root() + "/data/ZanviVPN");
   EXPECT_TRUE(std::filesystem::is_directory(local));
   EXPECT_EQ(roamingDataFolder(), TestHome::instance().configHome() + "/ZanviVPN");
+  // A base folder that does not exist yet is made, parents included.
+  std::string fresh = TestHome::instance().root() + "/fresh/share";
+  setenv("XDG_DATA_HOME", fresh.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(localDataFolder()));
+  setenv("XDG_DATA_HOME", (TestHome::instance().root() + "/data").c_str(), 1);
   EXPECT_EQ(parentFolder("/opt/zanvi/zanvivpn"), "/opt/zanvi");
   EXPECT_EQ(parentFolder("zanvivpn"), ".");
 }
