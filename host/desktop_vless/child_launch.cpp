@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/desktop_vless/log_files.h"
+#include "host/desktop_vless/utf8_path.h"
 
 namespace zanvi::host {
 
@@ -23,7 +24,7 @@ LaunchOutcome LaunchChild(const std::string& program, const std::vector<std::str
                           std::chrono::milliseconds startWait, os::ChildProcess& record) {
   const std::string name = programName(program);
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::u8path(program), ec)) {
+  if (!std::filesystem::exists(utf8Path(program), ec)) {
     return {false, name + " не найден рядом с приложением — переустановите Zanvi VPN."};
   }
 

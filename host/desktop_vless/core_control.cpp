@@ -8,6 +8,7 @@
 #include "host/desktop_vless/log_files.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
+#include "host/desktop_vless/utf8_path.h"
 #include "os/private_file.h"
 
 namespace zanvi::host {
@@ -44,7 +45,7 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
 
   // The parents too: a fresh account may not have its XDG data folder yet.
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::u8path(config.dataFolder), ignored);
+  std::filesystem::create_directories(utf8Path(config.dataFolder), ignored);
   // Owner-only: the configuration holds the key's secret.
   if (!os::writePrivateFile(config.configPath(), configText)) {
     return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));

@@ -1,4 +1,5 @@
 #include "host/desktop_vless/log_files.h"
+#include "host/desktop_vless/utf8_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,7 @@ namespace {
 constexpr std::size_t kMaxEscapeLength = 15;
 
 std::ifstream openShared(const std::string& path) {
-  return std::ifstream(std::filesystem::u8path(path), std::ios::binary);
+  return std::ifstream(utf8Path(path), std::ios::binary);
 }
 
 std::string stripEscapes(const std::string& raw) {

@@ -7,6 +7,7 @@
 #include "engine/core_program.h"
 #include "host/desktop_vless/child_launch.h"
 #include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/utf8_path.h"
 #include "os/elevation.h"
 #include "os/folders.h"
 #include "os/service_query.h"
@@ -118,7 +119,7 @@ channel::Value BuildHelperStatus(const HostConfig& config) {
 InstallOutcome InstallHelper(const HostConfig& config) {
   const std::string program = config.programPath(core::kServiceProgram);
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::u8path(program), ec)) {
+  if (!std::filesystem::exists(utf8Path(program), ec)) {
     return {false, false,
             programName(program) +
                 " не найден рядом с приложением — установите Zanvi VPN установщиком."};

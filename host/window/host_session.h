@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "app/app_root.h"
+#include "channel/binary_messenger.h"
+#include "host/desktop_vless/desktop_vless.h"
+#include "host/desktop_vless/host_config.h"
+
+namespace zanvi::host {
+
+// One run of the windowed host: the app and the channel module joined in process, the window,
+// and the shutdown that stops the tunnel, every core and the proxy on every way out — the
+// window closing, the application quitting, the session ending (SIGTERM, SIGHUP, the session
+// manager). UI thread only.
+class HostSession : public QObject {
+  Q_OBJECT
+
+ public:
+  HostSession(HostConfig config, AppRoot::Options options, QObject* parent = nullptr);
+  ~HostSession() override;
+
+  // Runs the app's start-up and shows the window once its first frame is drawn. False when
+  // the window could not be built.
+  QCoro::Task<bool> start();
+  // Stops everything; later calls find nothing left to stop.
+  void shutdown();
+
+  AppRoot& root() { return *root_; }
+
+ private:
+  std::unique_ptr<channel::InProcessLink> link_;
+  std::unique_ptr<DesktopVlessModule> module_;
+  std::unique_ptr<AppRoot> root_;
+};
+
+}  // namespace zanvi::host
