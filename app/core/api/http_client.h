@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkProxy>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace zanvi {
+
+struct HttpRequest {
+  QByteArray method = "GET";
+  QUrl url;
+  std::optional<QByteArray> jsonBody;  // sent with "Content-Type: application/json"
+  QString bearer;                      // "Authorization: Bearer <bearer>" when not empty
+  std::vector<std::pair<QByteArray, QByteArray>> headers;
+  std::chrono::milliseconds timeout{10000};  // overall limit of the whole exchange
+  qint64 bodyLimit = 4 * 1024 * 1024;
+  // Probes only need the first bytes: stop at the limit and keep what arrived instead of failing.
+  bool truncateAtLimit = false;
+};
+
+struct HttpResponse {
+  int status = 0;
+  QByteArray body;
+  QByteArray contentType;
+};
+
+// One HTTP client over QNetworkAccessManager, on the thread that created it. Statuses of any
+// value are answers; only transport failures throw NetworkFailure. Without a fixed proxy the
+// client always goes direct, whatever the system proxy says.
+class HttpClient {
+ public:
+  explicit HttpClient(std::optional<QNetworkProxy> proxy = std::nullopt);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  QCoro::Task<HttpResponse> send(HttpRequest request);
+
+  // Aborts what runs and refuses later requests.
+  void close();
+
+ private:
+  std::unique_ptr<QNetworkAccessManager> _nam;
+  bool _closed = false;
+};
+
+// "TimeoutException after 0:00:10.000000: Future not completed" for a 10 s limit.
+std::string timeoutText(std::chrono::milliseconds limit);
+
+}  // namespace zanvi
