@@ -1,0 +1,607 @@
+#include "app/features/home/connect_flow.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "app/core/api/api_errors.h"
+#include "app/core/fx/app_fx.h"
+#include "app/core/l10n/l.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/console_log.h"
+#include "app/core/vpn/desktop_bridge.h"
+#include "app/core/vpn/desktop_channel.h"
+#include "app/core/vpn/desktop_vless_service.h"
+#include "app/features/shell/nav_state.h"
+
+namespace zanvi {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kCheckWaitLimit = 12s;
+constexpr auto kErrorSettle = 400ms;
+
+// Sheet choices.
+const QString kLogin = QStringLiteral("login");
+const QString kDemo = QStringLiteral("demo");
+const QString kInstall = QStringLiteral("install");
+const QString kProxy = QStringLiteral("proxy");
+const QString kLoginRoute = QStringLiteral("/login");
+const QString kUnknownFailure = QStringLiteral("unknown failure");
+
+// Every text is built here, outside the coroutines: GCC 12 rejects QStringLiteral and braced
+// literals inside coroutine bodies.
+
+SheetSpec serviceSheet() {
+  return SheetSpec{
+      L::t(QStringLiteral("СЛУЖБА ZANVI VPN"), QStringLiteral("ZANVI VPN SERVICE")),
+      L::t(QStringLiteral("Чтобы вести через VPN весь трафик компьютера, нужна служба Windows "
+                          "Zanvi VPN. Обычно её ставит установщик, а сейчас её нет. Windows один "
+                          "раз спросит разрешение администратора; служба запускает только ядро "
+                          "Zanvi VPN."),
+           QStringLiteral("To route all computer traffic through the VPN, the Zanvi VPN Windows "
+                          "service is needed. The installer normally sets it up, and it is "
+                          "missing now. Windows will ask for administrator permission once; the "
+                          "service only runs the Zanvi VPN core.")),
+      {SheetButton{kInstall,
+                   L::t(QStringLiteral("Установить службу"), QStringLiteral("Install the service")),
+                   SheetButton::Style::primary},
+       SheetButton{kProxy,
+                   L::t(QStringLiteral("Без пароля — режим прокси"),
+                        QStringLiteral("No password — proxy mode")),
+                   SheetButton::Style::outline}},
+      L::t(QStringLiteral("РЕЖИМ ПРОКСИ: БЕЗ ПАРОЛЯ, НО ПРОГРАММЫ, ИГНОРИРУЮЩИЕ СИСТЕМНЫЙ ПРОКСИ, "
+                          "ИДУТ НАПРЯМУЮ"),
+           QStringLiteral("PROXY MODE: NO PASSWORD, BUT APPS THAT IGNORE THE SYSTEM PROXY GO "
+                          "DIRECT"))};
+}
+
+SheetSpec guestSheet(const VpnServerInfo& server, const std::optional<VpnServerInfo>& demo) {
+  SheetSpec sheet{
+      L::t(QStringLiteral("СЕТЬ ZANVI — С АККАУНТОМ"),
+           QStringLiteral("ZANVI NETWORK — ACCOUNT REQUIRED")),
+      server.label() +
+          L::t(QStringLiteral(" — сервер сети Zanvi: ключ выдаётся вашему аккаунту. Без входа "
+                              "можно посмотреть демо: та же анимация и эффекты, но трафик "
+                              "устройства не меняется."),
+               QStringLiteral(" is a Zanvi network server: the key is issued to your account. "
+                              "Without signing in you can try the demo: same animation and "
+                              "effects, but the device traffic is not changed.")),
+      {SheetButton{kLogin,
+                   L::t(QStringLiteral("Войти или создать аккаунт"),
+                        QStringLiteral("Sign in or create an account")),
+                   SheetButton::Style::primary}},
+      QString()};
+  // Without a demo server in the catalogue there is nothing to offer instead.
+  if (demo) {
+    sheet.buttons.push_back(
+        SheetButton{kDemo,
+                    L::t(QStringLiteral("Попробовать демо · "), QStringLiteral("Try the demo · ")) +
+                        demo->cityName(),
+                    SheetButton::Style::outline});
+  }
+  return sheet;
+}
+
+QString ownKeyLine(const VpnServerInfo& server) {
+  return L::t(QStringLiteral("свой ключ · "), QStringLiteral("own key · ")) +
+         server.protocolLabel().toLower() + QStringLiteral(" · ") + server.customHost();
+}
+
+QString keyReceivedLine(const QString& id) {
+  return L::t(QStringLiteral("ключ получен · "), QStringLiteral("key received · ")) + id;
+}
+
+QString sessionExpiredText() {
+  return L::t(QStringLiteral("Сессия истекла — войдите снова"),
+              QStringLiteral("Session expired — sign in again"));
+}
+
+QString paidPlanLine() {
+  return L::t(QStringLiteral("ключ: нужен тариф Plus или Premium"),
+              QStringLiteral("key: Plus or Premium plan required"));
+}
+
+QString plansAction() {
+  return L::t(QStringLiteral("Тарифы"), QStringLiteral("Plans"));
+}
+
+QString keyFailedLine(const QString& error) {
+  return L::t(QStringLiteral("ключ: "), QStringLiteral("key: ")) + error;
+}
+
+QString helperInstalledLine(const QString& version) {
+  return L::t(QStringLiteral("системный помощник установлен · v"),
+              QStringLiteral("system helper installed · v")) +
+         version;
+}
+
+QString helperSilentLine() {
+  return L::t(QStringLiteral("помощник установлен, но не отвечает"),
+              QStringLiteral("helper installed but not responding"));
+}
+
+QString helperSilentSnack() {
+  return L::t(QStringLiteral("Помощник установлен, но не отвечает — попробуйте ещё раз"),
+              QStringLiteral("Helper installed but not responding — try again"));
+}
+
+QString helperFailedLine(const QString& message) {
+  return L::t(QStringLiteral("помощник: "), QStringLiteral("helper: ")) + message;
+}
+
+QString helperFailedSnack(const QString& message) {
+  return L::t(QStringLiteral("Не удалось установить помощник: "),
+              QStringLiteral("Could not install the helper: ")) +
+         message;
+}
+
+QString ruleSetsMissingLine(const QStringList& tags) {
+  return L::t(QStringLiteral("списки заблокированного недоступны ("),
+              QStringLiteral("blocked-site lists unavailable (")) +
+         tags.join(QStringLiteral(", ")) +
+         L::t(QStringLiteral(") · в этот раз весь трафик через vpn"),
+              QStringLiteral(") · all traffic through vpn this time"));
+}
+
+QString onlyBlockedLine(const QString& source) {
+  return L::t(QStringLiteral("маршрут: через vpn только заблокированное · списки "),
+              QStringLiteral("routing: only blocked sites through vpn · lists ")) +
+         source;
+}
+
+QString ruleSetsFailedLine() {
+  return L::t(QStringLiteral("ядро не скачало списки заблокированного через узел · в этот раз "
+                             "весь трафик через vpn"),
+              QStringLiteral("the core could not fetch the blocked-site lists through the node · "
+                             "all traffic through vpn this time"));
+}
+
+bool mentionsRuleSets(const QString& text) {
+  const QString lower = text.toLower();
+  return lower.contains(QLatin1String("rule-set")) || lower.contains(QLatin1String("rule_set"));
+}
+
+bool isCancelled(const std::string& message) {
+  return QString::fromStdString(message).contains(QLatin1String("cancelled"));
+}
+
+bool mounted(const ViewContextPtr& view) {
+  return view && view->mounted();
+}
+
+// Waits until `settled` holds after a change of `vpn`, or until `limit` passes on `clock`.
+struct ChangeWait {
+  bool done = false;
+  std::coroutine_handle<> waiter;
+  QMetaObject::Connection connection;
+
+  void finish() {
+    if (done) {
+      return;
+    }
+    done = true;
+    QObject::disconnect(connection);
+    if (auto waiting = std::exchange(waiter, {})) {
+      waiting.resume();
+    }
+  }
+};
+
+struct ChangeAwaiter {
+  std::shared_ptr<ChangeWait> wait;
+  bool await_ready() const noexcept { return wait->done; }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+  void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> changeDeadline(Clock& clock, std::chrono::milliseconds limit,
+                                 std::shared_ptr<ChangeWait> wait) {
+  co_await clock.sleep(limit);
+  wait->finish();
+}
+
+std::shared_ptr<ChangeWait> watchChanges(VpnService& vpn, std::function<bool()> settled) {
+  auto wait = std::make_shared<ChangeWait>();
+  std::weak_ptr<ChangeWait> weak = wait;
+  // Resumed from the event loop, not from inside the service's notification.
+  wait->connection = QObject::connect(&vpn, &VpnService::changed, &vpn, [weak, settled] {
+    if (auto w = weak.lock(); w && settled()) {
+      QObject::disconnect(w->connection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [w] { w->finish(); }, Qt::QueuedConnection);
+    }
+  });
+  return wait;
+}
+
+}  // namespace
+
+ConnectFlow::ConnectFlow(Deps deps, Ports ports, QObject* parent)
+    : QObject(parent),
+      vpn_(deps.vpn),
+      bridge_(deps.bridge),
+      prefs_(deps.prefs),
+      fx_(deps.fx),
+      console_(deps.console),
+      nav_(deps.nav),
+      ui_(deps.ui),
+      clock_(deps.clock),
+      ports_(std::move(ports)) {}
+
+void ConnectFlow::clearError() {
+  if (error_) {
+    error_.reset();
+    emit changed();
+  }
+}
+
+QCoro::Task<void> ConnectFlow::stop(ViewContextPtr) {
+  cancelled_ = true;
+  fetchingKey_ = false;
+  emit changed();
+  co_await vpn_.disconnect();
+}
+
+QCoro::Task<void> ConnectFlow::start(ViewContextPtr view, VpnServerInfo server) {
+  error_.reset();
+  if (!server.real) {
+    co_await vpn_.connect(server, std::nullopt);
+    co_return;
+  }
+  if (server.link) {
+    QPointer<ConnectFlow> self(this);
+    const bool ok = co_await prepare(view);
+    if (self && ok && mounted(view)) {
+      console_.add(ownKeyLine(server));
+      co_await connectWith(server, *server.link);
+    }
+    co_return;
+  }
+  if (ports_.signedIn()) {
+    co_await startNetworkServer(std::move(view), std::move(server));
+  } else {
+    co_await startAsGuest(std::move(view), std::move(server));
+  }
+}
+
+QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServerInfo server) {
+  QPointer<ConnectFlow> self(this);
+  const bool ok = co_await prepare(view);
+  if (!self || !ok || !mounted(view)) {
+    co_return;
+  }
+  cancelled_ = false;
+  fetchingKey_ = true;
+  emit changed();
+
+  std::optional<QString> link;
+  std::exception_ptr failure;
+  try {
+    link = co_await ports_.fetchLink(server.id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (link) {
+    if (cancelled_) {
+      co_return;  // the user pressed stop meanwhile
+    }
+    console_.ok(keyReceivedLine(server.id));
+    // Hand over once the controller is already connecting, so nobody sees a moment of
+    // "disconnected" between the key and the connect.
+    QCoro::Task<void> connecting = connectWith(server, *link);
+    fetchingKey_ = false;
+    emit changed();
+    co_await connecting;
+    co_return;
+  }
+
+  fetchingKey_ = false;
+  bool authRequired = false;
+  bool paidPlan = false;
+  QString text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const AuthRequiredException&) {
+    authRequired = true;
+  } catch (const PaidPlanRequiredException& e) {
+    paidPlan = true;
+    text = failureText(e);
+  } catch (const std::exception& e) {
+    text = failureText(e);
+  } catch (...) {
+    text = kUnknownFailure;
+  }
+  if (authRequired) {
+    emit changed();
+    if (mounted(view)) {
+      ui_.showSnack(view, SnackSpec{sessionExpiredText(), {}, {}});
+      co_await ui_.pushRoute(view, kLoginRoute);
+    }
+    co_return;
+  }
+  error_ = humanizeError(text);
+  emit changed();
+  if (paidPlan) {
+    console_.warn(paidPlanLine());
+    if (mounted(view)) {
+      ui_.showSnack(view, SnackSpec{*error_, plansAction(), [nav = QPointer<NavState>(&nav_)] {
+                                      if (nav) {
+                                        nav->go(NavState::kPlans);
+                                      }
+                                    }});
+    }
+    co_return;
+  }
+  console_.err(keyFailedLine(*error_));
+  fx_.error();
+  if (mounted(view)) {
+    ui_.showSnack(view, SnackSpec{*error_, {}, {}});
+  }
+  if (looksLikeNetwork(text)) {
+    co_await diagnose();
+  }
+}
+
+QCoro::Task<void> ConnectFlow::startAsGuest(ViewContextPtr view, VpnServerInfo server) {
+  QPointer<ConnectFlow> self(this);
+  const std::optional<VpnServerInfo> demo = ports_.firstDemoServer();
+  const std::optional<QString> choice = co_await ui_.showSheet(view, guestSheet(server, demo));
+  if (!self || !mounted(view) || !choice) {
+    co_return;
+  }
+  if (*choice == kLogin) {
+    co_await ui_.pushRoute(view, kLoginRoute);
+  } else if (*choice == kDemo && demo) {
+    ports_.selectServer(*demo);
+    co_await vpn_.connect(*demo, std::nullopt);
+  }
+}
+
+QCoro::Task<bool> ConnectFlow::prepare(ViewContextPtr view) {
+  QPointer<ConnectFlow> self(this);
+  co_await bridge_.networkCheck();
+  if (!self || !mounted(view)) {
+    co_return false;
+  }
+  if (prefs_.desktopTunnel()) {
+    const std::optional<bool> ready = co_await ensureHelper(view);
+    if (!self || !mounted(view) || !ready) {
+      co_return false;
+    }
+    if (!*ready) {
+      prefs_.setDesktopTunnel(false);  // proxy mode was chosen and stays chosen
+    }
+  }
+  vpn_.tunnelPreference = prefs_.desktopTunnel();
+  if (!mounted(view)) {
+    co_return false;
+  }
+  DomainRoutingRule rule = co_await resolveRule(prefs_.domainRouting());
+  if (!self) {
+    co_return false;
+  }
+  vpn_.routingRule = std::move(rule);
+  co_return true;
+}
+
+QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) {
+  QPointer<ConnectFlow> self(this);
+  const HelperStatus status = co_await bridge_.helperStatus();
+  if (status.ready()) {
+    co_return true;
+  }
+  if (!self || !mounted(view)) {
+    co_return std::nullopt;
+  }
+  const std::optional<QString> choice = co_await ui_.showSheet(view, serviceSheet());
+  if (!self || !choice || !mounted(view)) {
+    co_return std::nullopt;
+  }
+  if (*choice == kProxy) {
+    co_return false;
+  }
+  std::optional<HelperStatus> installed;
+  std::optional<std::string> refusal;
+  try {
+    installed = co_await bridge_.installHelper();
+  } catch (const DesktopChannelError& error) {
+    refusal = error.message();
+  }
+  if (!self) {
+    co_return std::nullopt;
+  }
+  if (refusal) {
+    // "cancelled": the user declined the elevation prompt, which needs no words.
+    if (!isCancelled(*refusal)) {
+      const QString message = QString::fromStdString(*refusal);
+      console_.err(helperFailedLine(message));
+      if (mounted(view)) {
+        ui_.showSnack(view, SnackSpec{helperFailedSnack(message), {}, {}});
+      }
+    }
+    co_return std::nullopt;
+  }
+  if (installed->ready()) {
+    console_.ok(helperInstalledLine(installed->version));
+    co_return true;
+  }
+  console_.err(helperSilentLine());
+  if (mounted(view)) {
+    ui_.showSnack(view, SnackSpec{helperSilentSnack(), {}, {}});
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<DomainRoutingRule> ConnectFlow::resolveRule(DomainRoutingRule rule) {
+  if (rule.mode != DomainRoutingMode::onlyBlocked) {
+    co_return rule;
+  }
+  QPointer<ConnectFlow> self(this);
+  const QStringList missing = co_await ports_.missingRuleSets();
+  if (!self) {
+    co_return rule;
+  }
+  if (!missing.isEmpty()) {
+    console_.warn(ruleSetsMissingLine(missing));
+    co_return rule.copyWith(DomainRoutingMode::allTraffic);
+  }
+  console_.add(onlyBlockedLine(ports_.blockListSource));
+  co_return rule;
+}
+
+QCoro::Task<void> ConnectFlow::connectWith(VpnServerInfo server, QString link) {
+  if (vpn_.routingRule.mode != DomainRoutingMode::onlyBlocked) {
+    co_await vpn_.connect(server, link);
+    co_return;
+  }
+  QPointer<ConnectFlow> self(this);
+  const QDateTime since = clock_.now();
+  co_await vpn_.connect(server, link);
+  if (!self) {
+    co_return;
+  }
+  const bool failed = co_await ruleSetsFailed(since);
+  if (!self || !failed) {
+    co_return;
+  }
+  console_.warn(ruleSetsFailedLine());
+  // For this connect only: the next preparation reads the setting again.
+  vpn_.routingRule = vpn_.routingRule.copyWith(DomainRoutingMode::allTraffic);
+  co_await vpn_.connect(server, link);
+}
+
+QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
+  QPointer<ConnectFlow> self(this);
+  DesktopVlessService& vpn = vpn_;
+  if (vpn.state() == VpnConnectionState::connected && !vpn.exitText()) {
+    // The check is still running: wait for its verdict.
+    auto wait = watchChanges(vpn, [&vpn] {
+      return vpn.state() != VpnConnectionState::connected || vpn.exitText().has_value();
+    });
+    auto deadline = changeDeadline(clock_, kCheckWaitLimit, wait);
+    co_await ChangeAwaiter{wait};
+    if (!self) {
+      co_return false;
+    }
+  }
+  if (vpn.state() != VpnConnectionState::error) {
+    co_return false;
+  }
+  co_await clock_.sleep(kErrorSettle);
+  if (!self || vpn.state() != VpnConnectionState::error) {
+    co_return false;
+  }
+  if (mentionsRuleSets(vpn.errorMessage().value_or(QString()))) {
+    co_return true;
+  }
+  for (const ConsoleEntry& entry : console_.entries()) {
+    if (entry.time >= since && mentionsRuleSets(entry.text)) {
+      co_return true;
+    }
+  }
+  co_return false;
+}
+
+QCoro::Task<void> ConnectFlow::diagnose() {
+  QPointer<ConnectFlow> self(this);
+  std::optional<NetworkVerdict> verdict;
+  try {
+    verdict = co_await ports_.diagnoseNetwork();
+  } catch (const std::exception&) {
+    // A failed probe says nothing.
+  }
+  if (!self || !verdict) {
+    co_return;
+  }
+  applyVerdict(*verdict);
+}
+
+void ConnectFlow::applyVerdict(NetworkVerdict verdict) {
+  switch (verdict) {
+    case NetworkVerdict::whitelist:
+      error_ = L::t(QStringLiteral("У оператора включён белый список: наружу не выпускают. "
+                                   "Помогает Wi-Fi."),
+                    QStringLiteral("Your carrier has a whitelist on: outside traffic is blocked. "
+                                   "Wi-Fi helps."));
+      console_.warn(L::t(QStringLiteral("сеть: белый список оператора"),
+                         QStringLiteral("network: carrier whitelist")));
+      emit changed();
+      break;
+    case NetworkVerdict::partial:
+      console_.warn(L::t(QStringLiteral("сеть: часть адресов недоступна"),
+                         QStringLiteral("network: some addresses unreachable")));
+      break;
+    case NetworkVerdict::noInternet:
+      console_.warn(
+          L::t(QStringLiteral("сеть: интернета нет"), QStringLiteral("network: no internet")));
+      break;
+    case NetworkVerdict::normal:
+    case NetworkVerdict::vpnOrAbroad:
+      break;
+  }
+}
+
+QString ConnectFlow::humanizeError(const QString& failure) {
+  // Only a leading "Exception: " is the generic failure's prefix; the one inside
+  // "SocketException: " names the kind and must stay for the rows below.
+  QString t = failure;
+  if (t.startsWith(QLatin1String("Exception: "))) {
+    t.remove(0, 11);
+  }
+  if (t == QLatin1String("paid_plan_required")) {
+    return L::t(QStringLiteral("Этот сервер доступен на тарифах Plus и Premium."),
+                QStringLiteral("This server is available on Plus and Premium plans."));
+  }
+  if (t == QLatin1String("server_not_found") || t == QLatin1String("server_inactive")) {
+    return L::t(QStringLiteral("Сервер сейчас недоступен. Попробуйте другой."),
+                QStringLiteral("This server is unavailable right now. Try another one."));
+  }
+  if (t == QLatin1String("user_blocked")) {
+    return L::t(QStringLiteral("Аккаунт заблокирован. Напишите в поддержку."),
+                QStringLiteral("Account is blocked. Contact support."));
+  }
+  const auto containsAny = [&t](std::initializer_list<const char*> needles) {
+    for (const char* needle : needles) {
+      if (t.contains(QLatin1String(needle))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (containsAny({"Failed host lookup", "Network is unreachable", "No address associated"})) {
+    return L::t(
+        QStringLiteral("Нет интернета на телефоне. Включите Wi\u2011Fi или мобильные данные."),
+        QStringLiteral("No internet on this phone. Turn on Wi\u2011Fi or mobile data."));
+  }
+  if (containsAny({"TimeoutException", "SocketException", "ClientException"})) {
+    return L::t(QStringLiteral("Нет связи с сервером Zanvi VPN. Проверьте интернет."),
+                QStringLiteral("No connection to the Zanvi VPN server. Check your internet."));
+  }
+  if (t.size() <= 120) {
+    return t;
+  }
+  return L::t(QStringLiteral("Не удалось получить ключ, попробуйте ещё раз."),
+              QStringLiteral("Could not get a key, try again."));
+}
+
+bool ConnectFlow::looksLikeNetwork(const QString& failure) {
+  for (const char* needle : {"SocketException", "TimeoutException", "ClientException",
+                             "Failed host lookup", "Connection closed"}) {
+    if (failure.contains(QLatin1String(needle))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zanvi

@@ -1,0 +1,471 @@
+#include "app/features/home/home_presenter.h"
+
+#include <QCoro/QCoroTask>
+#include <QTime>
+#include <QVariantMap>
+
+#include <exception>
+
+#include "app/core/diagnostics.h"
+#include "app/core/fx/app_fx.h"
+#include "app/core/l10n/l.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/console_log.h"
+#include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_service.h"
+#include "app/features/home/connect_flow.h"
+#include "app/features/shell/nav_state.h"
+
+namespace zanvi {
+
+namespace {
+
+// A user action must never end in an escaped exception: what the flow lets through is told
+// in the console and on the diagnostic output.
+QCoro::Task<void> runGuarded(QCoro::Task<void> task, ConsoleLog* console) {
+  try {
+    co_await std::move(task);
+  } catch (const std::exception& e) {
+    const QString why = QString::fromUtf8(e.what());
+    console->err(why);
+    diagnostic(QStringLiteral("connect flow failed: ") + why);
+  }
+}
+
+QString twoDigits(qint64 value) {
+  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+HomePresenter::HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sources,
+                             QObject* parent)
+    : QObject(parent),
+      vpn_(deps.vpn),
+      flow_(deps.flow),
+      prefs_(deps.prefs),
+      fx_(deps.fx),
+      nav_(deps.nav),
+      console_(deps.console),
+      ports_(std::move(ports)) {
+  QList<QObject*> all = sources;
+  all << &vpn_ << &flow_ << &prefs_ << &console_;
+  for (QObject* source : all) {
+    QObject::connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
+  }
+}
+
+bool HomePresenter::flowBusy() const {
+  return flow_.fetchingKey();
+}
+
+HomePresenter::Mode HomePresenter::modeValue() const {
+  if (flowBusy()) {
+    return Mode::connecting;
+  }
+  switch (vpn_.state()) {
+    case VpnConnectionState::connecting:
+      return Mode::connecting;
+    case VpnConnectionState::connected:
+      return Mode::connected;
+    case VpnConnectionState::error:
+      return Mode::error;
+    case VpnConnectionState::disconnected:
+      break;
+  }
+  return Mode::ready;
+}
+
+QString HomePresenter::mode() const {
+  static const char* const kNames[] = {"ready", "connecting", "connected", "error"};
+  return QString::fromLatin1(kNames[static_cast<int>(modeValue())]);
+}
+
+int HomePresenter::tone() const {
+  switch (modeValue()) {
+    case Mode::connected:
+      return 2;
+    case Mode::connecting:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+QString HomePresenter::statusWord() const {
+  switch (modeValue()) {
+    case Mode::connected:
+      return L::t("Защищено", "Protected");
+    case Mode::connecting:
+      return L::t("Подключение", "Connecting");
+    case Mode::error:
+      return L::t("Не удалось", "Failed");
+    case Mode::ready:
+      break;
+  }
+  return L::t("Не защищено", "Not protected");
+}
+
+QString HomePresenter::formatElapsed(qint64 ms) {
+  const qint64 total = ms / 1000;
+  const qint64 hours = total / 3600;
+  const qint64 minutes = (total / 60) % 60;
+  const qint64 seconds = total % 60;
+  if (hours > 0) {
+    return QString::number(hours) + ':' + twoDigits(minutes) + ':' + twoDigits(seconds);
+  }
+  return twoDigits(minutes) + ':' + twoDigits(seconds);
+}
+
+QString HomePresenter::formatBytes(qint64 bytes) {
+  if (bytes < 1024) {
+    return QString::number(bytes) + L::t(" Б", " B");
+  }
+  if (bytes < 1048576) {
+    return QString::number(qRound64(double(bytes) / 1024.0)) + L::t(" КБ", " KB");
+  }
+  if (bytes > 1073741823) {
+    return QString::number(double(bytes) / 1073741824.0, 'f', 2) + L::t(" ГБ", " GB");
+  }
+  return QString::number(double(bytes) / 1048576.0, 'f', 1) + L::t(" МБ", " MB");
+}
+
+QString HomePresenter::timerText() const {
+  if (modeValue() != Mode::connected) {
+    return {};
+  }
+  return formatElapsed(vpn_.stats().elapsedMs());
+}
+
+std::optional<VpnServerInfo> HomePresenter::currentServer() const {
+  if (auto server = vpn_.currentServer()) {
+    return server;
+  }
+  return ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+}
+
+std::optional<VpnServerInfo> HomePresenter::chipServer() const {
+  if (pickable()) {
+    return ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+  }
+  return currentServer();
+}
+
+bool HomePresenter::pickable() const {
+  const Mode mode = modeValue();
+  return mode == Mode::ready || mode == Mode::error;
+}
+
+std::optional<QString> HomePresenter::errorText() const {
+  if (auto message = vpn_.errorMessage()) {
+    return message;
+  }
+  return flow_.error();
+}
+
+QString HomePresenter::protocolText(const VpnServerInfo& server) const {
+  if (!server.real) {
+    return L::t("ДЕМО", "DEMO");
+  }
+  bool tunnel = prefs_.desktopTunnel();
+  if (vpn_.state() == VpnConnectionState::connected) {
+    auto* desktop = qobject_cast<const DesktopVlessService*>(&vpn_);
+    tunnel = desktop != nullptr && desktop->tunnelActive();
+  }
+  return server.protocolLabel() +
+         (tunnel ? L::t(" · ТУННЕЛЬ", " · TUNNEL") : L::t(" · ПРОКСИ", " · PROXY"));
+}
+
+QString HomePresenter::subline() const {
+  const auto server = currentServer();
+  switch (modeValue()) {
+    case Mode::connected: {
+      QStringList parts;
+      // The start of the session, told back from its running time.
+      if (vpn_.state() == VpnConnectionState::connected) {
+        const QDateTime since = QDateTime::currentDateTime().addMSecs(-vpn_.stats().elapsedMs());
+        parts << L::t("с ", "since ") + since.toString(QStringLiteral("HH:mm"));
+      }
+      if (server) {
+        parts << (server->isCustom() ? server->city : server->id);
+        parts << protocolText(*server);
+      }
+      if (auto* desktop = qobject_cast<const DesktopVlessService*>(&vpn_)) {
+        if (auto exit = desktop->exitText()) {
+          parts << L::t("выход ", "exit ") + *exit;
+        }
+      }
+      return parts.join(QStringLiteral(" · ")).toUpper();
+    }
+    case Mode::connecting:
+      return server ? (server->label() + QStringLiteral(" · ") + protocolText(*server)).toUpper()
+                    : QString();
+    case Mode::error:
+      return errorText().value_or(L::t("неизвестная ошибка", "unknown error")).toUpper();
+    case Mode::ready:
+      break;
+  }
+  const QString name =
+      !server ? QStringLiteral("—") : (server->isCustom() ? server->city : server->label());
+  return (L::t("трафик виден провайдеру · ", "your ISP can see your traffic · ") + name).toUpper();
+}
+
+QString HomePresenter::chipCode() const {
+  const auto server = chipServer();
+  return server ? server->countryCode.toUpper() : QStringLiteral("—");
+}
+
+QString HomePresenter::chipTitle() const {
+  const auto server = chipServer();
+  return server ? server->cityName() : QStringLiteral("—");
+}
+
+QString HomePresenter::chipSubline() const {
+  const auto server = chipServer();
+  if (!server) {
+    return {};
+  }
+  QString text;
+  if (server->isCustom()) {
+    text = server->customHost() + QStringLiteral(" · ") + server->protocolLabel();
+  } else if (!server->real) {
+    text = server->id + L::t(" · демо", " · demo");
+  } else if (auto ms = ports_.latencyOf ? ports_.latencyOf(server->id) : std::nullopt) {
+    text = server->id + QStringLiteral(" · ") + QString::number(*ms) + L::t(" мс", " ms");
+  } else {
+    text = server->id + QStringLiteral(" · vless");
+  }
+  return text.toUpper();
+}
+
+QString HomePresenter::metricLabel() const {
+  switch (modeValue()) {
+    case Mode::connected:
+      return L::t("трафик", "traffic").toUpper();
+    case Mode::connecting:
+      return L::t("этап", "stage").toUpper();
+    case Mode::error:
+      return L::t("статус", "status").toUpper();
+    case Mode::ready:
+      break;
+  }
+  return L::t("режим", "mode").toUpper();
+}
+
+QString HomePresenter::metricValue() const {
+  switch (modeValue()) {
+    case Mode::connected: {
+      const VpnSessionStats stats = vpn_.stats();
+      return formatBytes(stats.bytesUp + stats.bytesDown).toUpper();
+    }
+    case Mode::connecting: {
+      const ConnectPhase phase = flowBusy() ? ConnectPhase::key : vpn_.phase();
+      switch (phase) {
+        case ConnectPhase::key:
+          return L::t("ключ", "key").toUpper();
+        case ConnectPhase::permission:
+          return L::t("доступ", "access").toUpper();
+        case ConnectPhase::core:
+          return L::t("ядро", "core").toUpper();
+        case ConnectPhase::handshake:
+          return L::t("сцепка", "latch").toUpper();
+        case ConnectPhase::none:
+          break;
+      }
+      return QStringLiteral("—");
+    }
+    case Mode::error:
+      return L::t("ошибка", "error").toUpper();
+    case Mode::ready:
+      break;
+  }
+  const auto server = chipServer();
+  if (server && server->isCustom()) {
+    return L::t("свой ключ", "own key").toUpper();
+  }
+  if (server && !server->real) {
+    return L::t("демо", "demo").toUpper();
+  }
+  return L::t("сеть Zanvi", "Zanvi network").toUpper();
+}
+
+QString HomePresenter::buttonLabel() const {
+  switch (modeValue()) {
+    case Mode::connecting:
+      return L::t("Отменить", "Cancel").toUpper();
+    case Mode::connected:
+      return L::t("Отключить", "Disconnect").toUpper();
+    case Mode::error:
+      return L::t("Повторить", "Retry").toUpper();
+    case Mode::ready:
+      break;
+  }
+  return L::t("Подключить", "Connect").toUpper();
+}
+
+bool HomePresenter::buttonSolid() const {
+  return pickable();
+}
+
+QString HomePresenter::buttonIcon() const {
+  switch (modeValue()) {
+    case Mode::connecting:
+      return {};
+    case Mode::error:
+      return QStringLiteral("refresh");
+    default:
+      return QStringLiteral("power");
+  }
+}
+
+bool HomePresenter::guest() const {
+  return ports_.guest && ports_.guest();
+}
+
+bool HomePresenter::guestHint() const {
+  if (modeValue() != Mode::ready || !guest()) {
+    return false;
+  }
+  const auto server = ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+  return server && server->real && !server->isCustom();
+}
+
+QString HomePresenter::planTag() const {
+  if (guest()) {
+    return L::t("демо", "demo").toUpper();
+  }
+  const QString plan = ports_.plan ? ports_.plan() : QString();
+  return (plan.isEmpty() ? QStringLiteral("free") : plan).toUpper();
+}
+
+int HomePresenter::mascotMood() const {
+  switch (modeValue()) {
+    case Mode::connecting:
+      return 1;
+    case Mode::connected:
+      return 2;
+    case Mode::error:
+      return 3;
+    case Mode::ready:
+      break;
+  }
+  return 0;
+}
+
+double HomePresenter::brandStrength() const {
+  switch (modeValue()) {
+    case Mode::connected:
+      return 1.0;
+    case Mode::connecting:
+      return 0.7;
+    default:
+      return 0.38;
+  }
+}
+
+QString HomePresenter::sideStatus() const {
+  const VpnConnectionState state = flowBusy() ? VpnConnectionState::connecting : vpn_.state();
+  switch (state) {
+    case VpnConnectionState::connecting:
+      return L::t("подключение", "connecting").toUpper();
+    case VpnConnectionState::connected:
+      return L::t("защищено", "protected").toUpper();
+    case VpnConnectionState::error:
+      return L::t("не удалось", "failed").toUpper();
+    case VpnConnectionState::disconnected:
+      break;
+  }
+  return L::t("не защищено", "not protected").toUpper();
+}
+
+QString HomePresenter::sideServer() const {
+  const auto server = currentServer();
+  if (!server) {
+    return QStringLiteral("—");
+  }
+  if (server->isCustom()) {
+    const QString protocol = server->protocolLabel().section(QStringLiteral(" · "), 0, 0);
+    return (server->city + QStringLiteral(" · ") + protocol).toUpper();
+  }
+  bool vless = server->real;
+  if (vpn_.state() == VpnConnectionState::connected) {
+    vless = vpn_.isRealTunnel();
+  }
+  return (server->id + (vless ? QStringLiteral(" · vless") : L::t(" · демо", " · demo"))).toUpper();
+}
+
+QString HomePresenter::accountTitle() const {
+  if (guest()) {
+    return L::t("Войти", "Sign in");
+  }
+  return ports_.email ? ports_.email() : QString();
+}
+
+QString HomePresenter::accountSubline() const {
+  if (guest()) {
+    return L::t("демо без аккаунта", "demo, no account");
+  }
+  const QString plan = ports_.plan ? ports_.plan() : QString();
+  return (L::t("тариф ", "plan ") + (plan.isEmpty() ? QStringLiteral("free") : plan)).toUpper();
+}
+
+QVariantList HomePresenter::consoleLines(int n) const {
+  static const char* const kMarks[] = {"·", "+", "~", "!"};
+  static const char* const kTones[] = {"info", "ok", "warn", "err"};
+  const QList<ConsoleEntry> entries = console_.tail(n);
+  QVariantList lines;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const ConsoleEntry& entry = entries[i];
+    const int tone = static_cast<int>(entry.tone);
+    lines << QVariantMap{{"time", entry.time.toLocalTime().toString(QStringLiteral("HH:mm:ss"))},
+                         {"mark", QString::fromUtf8(kMarks[tone])},
+                         {"tone", QString::fromLatin1(kTones[tone])},
+                         {"text", entry.text},
+                         {"newest", i == entries.size() - 1}};
+  }
+  return lines;
+}
+
+int HomePresenter::consoleCount(bool wide) const {
+  if (wide) {
+    return 10;
+  }
+  return modeValue() == Mode::connected ? 4 : 6;
+}
+
+void HomePresenter::mainAction(QObject* item) {
+  fx_.tap();
+  ViewContextPtr view =
+      ports_.viewContext ? ports_.viewContext(item) : std::make_shared<ItemViewContext>(item);
+  if (pickable()) {
+    flow_.clearError();
+    const auto server = ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+    if (!server) {
+      return;
+    }
+    [[maybe_unused]] auto task = runGuarded(flow_.start(std::move(view), *server), &console_);
+  } else {
+    [[maybe_unused]] auto task = runGuarded(flow_.stop(std::move(view)), &console_);
+  }
+}
+
+void HomePresenter::openServers() {
+  if (!pickable()) {
+    return;
+  }
+  fx_.tap();
+  nav_.go(NavState::kServers);
+}
+
+void HomePresenter::openAccount(QObject* item) {
+  if (guest()) {
+    if (ports_.pushLogin) {
+      ports_.pushLogin(ports_.viewContext ? ports_.viewContext(item)
+                                          : std::make_shared<ItemViewContext>(item));
+    }
+    return;
+  }
+  nav_.go(NavState::kSettings);
+}
+
+}  // namespace zanvi

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+#include "app/core/ui/view_context.h"
+#include "app/core/vpn/vpn_models.h"
+
+namespace zanvi {
+
+class AppFx;
+class AppPrefs;
+class ConnectFlow;
+class ConsoleLog;
+class NavState;
+class VpnService;
+
+// Everything the home screen and the shell's status block show, derived from the shared
+// objects at every read, and the actions behind their buttons. The views only draw it.
+class HomePresenter : public QObject {
+  Q_OBJECT
+  // "ready", "connecting", "connected" or "error".
+  Q_PROPERTY(QString mode READ mode NOTIFY changed)
+  // 0 red, 1 amber, 2 green: the surface tone of the connection.
+  Q_PROPERTY(int tone READ tone NOTIFY changed)
+  Q_PROPERTY(QString statusWord READ statusWord NOTIFY changed)
+  Q_PROPERTY(QString timerText READ timerText NOTIFY changed)  // empty unless connected
+  Q_PROPERTY(QString subline READ subline NOTIFY changed)
+  Q_PROPERTY(QString chipCode READ chipCode NOTIFY changed)
+  Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY changed)
+  Q_PROPERTY(QString chipSubline READ chipSubline NOTIFY changed)
+  Q_PROPERTY(bool pickable READ pickable NOTIFY changed)
+  Q_PROPERTY(QString metricLabel READ metricLabel NOTIFY changed)
+  Q_PROPERTY(QString metricValue READ metricValue NOTIFY changed)
+  Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
+  Q_PROPERTY(bool buttonSolid READ buttonSolid NOTIFY changed)
+  Q_PROPERTY(QString buttonIcon READ buttonIcon NOTIFY changed)  // "power", "refresh" or ""
+  Q_PROPERTY(bool guestHint READ guestHint NOTIFY changed)
+  Q_PROPERTY(QString planTag READ planTag NOTIFY changed)
+  Q_PROPERTY(int mascotMood READ mascotMood NOTIFY changed)  // idle, working, happy, error
+  Q_PROPERTY(double brandStrength READ brandStrength NOTIFY changed)
+  // The shell's status block and account row.
+  Q_PROPERTY(QString sideStatus READ sideStatus NOTIFY changed)
+  Q_PROPERTY(QString sideServer READ sideServer NOTIFY changed)
+  Q_PROPERTY(bool guest READ guest NOTIFY changed)
+  Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)
+  Q_PROPERTY(QString accountSubline READ accountSubline NOTIFY changed)
+
+ public:
+  enum class Mode { ready, connecting, connected, error };
+
+  // The catalogue and account facts the screen reads, and how it starts a flow for a view.
+  struct Ports {
+    std::function<std::optional<VpnServerInfo>()> selectedServer;
+    std::function<std::optional<int>(const QString& id)> latencyOf;
+    std::function<bool()> guest;
+    std::function<QString()> plan;   // empty when none
+    std::function<QString()> email;  // empty when none
+    std::function<ViewContextPtr(QObject* item)> viewContext;
+    std::function<void(ViewContextPtr view)> pushLogin;
+  };
+
+  struct Deps {
+    VpnService& vpn;
+    ConnectFlow& flow;
+    AppPrefs& prefs;
+    AppFx& fx;
+    NavState& nav;
+    ConsoleLog& console;
+  };
+
+  // `sources` are the objects whose `changed()` makes the views redraw (auth, catalogue).
+  HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sources, QObject* parent = nullptr);
+
+  Mode modeValue() const;
+  QString mode() const;
+  int tone() const;
+  QString statusWord() const;
+  QString timerText() const;
+  QString subline() const;
+  QString chipCode() const;
+  QString chipTitle() const;
+  QString chipSubline() const;
+  bool pickable() const;
+  QString metricLabel() const;
+  QString metricValue() const;
+  QString buttonLabel() const;
+  bool buttonSolid() const;
+  QString buttonIcon() const;
+  bool guestHint() const;
+  QString planTag() const;
+  int mascotMood() const;
+  double brandStrength() const;
+  QString sideStatus() const;
+  QString sideServer() const;
+  bool guest() const;
+  QString accountTitle() const;
+  QString accountSubline() const;
+
+  // The last n console entries, oldest first, as maps {time, mark, tone, text, newest}.
+  Q_INVOKABLE QVariantList consoleLines(int n) const;
+  // n for the layout: 10 wide; narrow 4 when connected, 6 otherwise.
+  Q_INVOKABLE int consoleCount(bool wide) const;
+  // The main button: connect, cancel, retry or disconnect by mode, for the view `item`.
+  Q_INVOKABLE void mainAction(QObject* item);
+  // The server chip: to the Servers tab while a server may be picked.
+  Q_INVOKABLE void openServers();
+  // The account row of the side column.
+  Q_INVOKABLE void openAccount(QObject* item);
+  // The one-second redraw while connected.
+  Q_INVOKABLE void tick() { emit changed(); }
+
+  // "1023 B", "1 KB", "1.0 MB", "1.00 GB" (in the interface language).
+  static QString formatBytes(qint64 bytes);
+  // "04:07" below an hour, "1:04:07" from one hour on.
+  static QString formatElapsed(qint64 ms);
+
+ signals:
+  void changed();
+
+ private:
+  std::optional<VpnServerInfo> currentServer() const;
+  std::optional<VpnServerInfo> chipServer() const;
+  QString protocolText(const VpnServerInfo& server) const;
+  std::optional<QString> errorText() const;
+  bool flowBusy() const;
+
+  VpnService& vpn_;
+  ConnectFlow& flow_;
+  AppPrefs& prefs_;
+  AppFx& fx_;
+  NavState& nav_;
+  ConsoleLog& console_;
+  Ports ports_;
+};
+
+}  // namespace zanvi
