@@ -84,6 +84,7 @@ class PipeListener {
  private:
 #ifdef _WIN32
   void* stopEvent_ = nullptr;
+  void* waiting_ = nullptr;  // the instance a client connects to next
   std::string name_;
 #else
   int fd_ = -1;
