@@ -81,6 +81,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     wire.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     raw = _nam->sendCustomRequest(wire, request.method, *request.jsonBody);
   } else {
+    if (request.method == "POST" || request.method == "PUT") {
+      // An empty body still needs its length, or the server waits for one.
+      wire.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    }
     raw = _nam->sendCustomRequest(wire, request.method);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(

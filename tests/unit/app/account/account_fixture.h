@@ -23,6 +23,7 @@ class AccountFixture : public ::testing::Test {
 
   void SetUp() override {
     settings = settingsFor(backend);
+    timeouts.auth = std::chrono::milliseconds(500);  // short, so time-outs are quick to show
     SecureStoreOptions options;
     options.folder = folder.path();
     options.useKeyring = false;

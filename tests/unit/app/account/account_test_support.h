@@ -96,6 +96,20 @@ inline void settle(std::chrono::milliseconds duration = std::chrono::millisecond
   loop.exec();
 }
 
+// Counts the emissions of one signal.
+class SignalCounter {
+ public:
+  template <typename Sender, typename Signal>
+  SignalCounter(Sender* sender, Signal signal) {
+    QObject::connect(sender, signal, &_context, [this] { ++_count; });
+  }
+  int count() const { return _count; }
+
+ private:
+  QObject _context;
+  int _count = 0;
+};
+
 // Deployment values that point every backend and probe address at the mock.
 inline BuildSettings settingsFor(const MockBackend& backend) {
   BuildSettings settings = BuildSettings::defaults();

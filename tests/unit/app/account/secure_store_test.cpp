@@ -1,0 +1,154 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include <sys/stat.h>
+
+#include "account_test_support.h"
+#include "app/core/storage/secure_store.h"
+#include "app/core/storage/secure_store_protection.h"
+#include "app/core/storage/token_storage.h"
+
+namespace zanvi::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+int modeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+class SecureStoreTest : public ::testing::Test {
+ protected:
+  SecureStoreTest() { ensureApp(); }
+
+  SecureStoreOptions options(bool keyring = false) {
+    SecureStoreOptions o;
+    o.folder = dir.filePath(QStringLiteral("ZanviVPN"));
+    o.useKeyring = keyring;
+    return o;
+  }
+  QByteArray fileContent() {
+    QFile file(dir.filePath(QStringLiteral("ZanviVPN/secure.json")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  void writeFile(const QByteArray& content) {
+    QDir().mkpath(dir.filePath(QStringLiteral("ZanviVPN")));
+    QFile file(dir.filePath(QStringLiteral("ZanviVPN/secure.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(SecureStoreTest, KeepsTextsInAnOwnerOnlyFileAndSaysSoOnce) {
+  SecureStore store(options());
+  ::testing::internal::CaptureStderr();
+  run(store.write(QStringLiteral("a"), QStringLiteral("токен-1")));
+  run(store.write(QStringLiteral("b"), QStringLiteral("2")));
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(run(store.read(QStringLiteral("a"))), QStringLiteral("токен-1"));
+  EXPECT_EQ(run(store.read(QStringLiteral("missing"))), std::nullopt);
+  EXPECT_EQ(modeOf(store.filePath()), 0600);
+  EXPECT_EQ(modeOf(QFileInfo(store.filePath()).path()), 0700);
+  EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1);
+  EXPECT_THAT(diagnostics, HasSubstr("[ZanviVPN] secure store: no keyring answered"));
+  EXPECT_THAT(diagnostics, ::testing::Not(HasSubstr("токен")));
+
+  run(store.remove(QStringLiteral("a")));
+  EXPECT_EQ(run(store.read(QStringLiteral("a"))), std::nullopt);
+  EXPECT_EQ(run(store.read(QStringLiteral("b"))), QStringLiteral("2"));
+}
+
+TEST_F(SecureStoreTest, UnreadableContentIsAnEmptyStoreAndTheNextWriteReplacesIt) {
+  for (const QByteArray& damaged :
+       {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("  \n"),
+        QByteArray("ZANVI-SEALED-1:AAAA"), QByteArray("\xff\xfe\x00garbage", 10)}) {
+    writeFile(damaged);
+    SecureStore store(options());
+    EXPECT_EQ(run(store.read(QStringLiteral("a"))), std::nullopt) << damaged.toStdString();
+    run(store.write(QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_EQ(fileContent(), QByteArray(R"({"a":"1"})"));
+  }
+}
+
+TEST_F(SecureStoreTest, PlainJsonObjectIsAcceptedAndNonTextValuesIgnored) {
+  writeFile(R"({"dededevo_access_token":"abc","n":5})");
+  SecureStore store(options());
+  EXPECT_EQ(run(store.read(QStringLiteral("dededevo_access_token"))), QStringLiteral("abc"));
+  EXPECT_EQ(run(store.read(QStringLiteral("n"))), std::nullopt);
+}
+
+TEST_F(SecureStoreTest, InterruptedWriteLeavesThePreviousFileIntact) {
+  SecureStoreOptions o = options();
+  bool interrupt = false;
+  o.beforeReplace = [&interrupt](const QString&) {
+    if (interrupt) {
+      throw std::runtime_error("power cut");
+    }
+  };
+  SecureStore store(o);
+  run(store.write(QStringLiteral("session"), QStringLiteral("kept")));
+  const QByteArray before = fileContent();
+
+  interrupt = true;
+  EXPECT_THROW(run(store.write(QStringLiteral("session"), QStringLiteral("lost"))),
+               std::runtime_error);
+  EXPECT_EQ(fileContent(), before);
+  EXPECT_EQ(QDir(o.folder).entryList(QDir::Files), QStringList{QStringLiteral("secure.json")});
+  EXPECT_EQ(run(store.read(QStringLiteral("session"))), QStringLiteral("kept"));
+}
+
+TEST_F(SecureStoreTest, SealingNeedsTheSameKeyAndDetectsTampering) {
+  const QByteArray key(32, 'k');
+  const QByteArray sealed = seal(key, R"({"a":"1"})");
+  EXPECT_TRUE(isSealed(sealed));
+  EXPECT_FALSE(sealed.contains(R"("a")"));
+  EXPECT_EQ(unseal(key, sealed), QByteArray(R"({"a":"1"})"));
+  EXPECT_EQ(unseal(QByteArray(32, 'x'), sealed), std::nullopt);
+  QByteArray tampered = sealed;
+  const qsizetype middle = tampered.size() / 2;
+  tampered[middle] = tampered[middle] == 'A' ? 'B' : 'A';
+  EXPECT_EQ(unseal(key, tampered), std::nullopt);
+  EXPECT_NE(seal(key, "same"), seal(key, "same"));  // fresh nonce every time
+}
+
+TEST_F(SecureStoreTest, MissingSecretServiceFallsBackQuickly) {
+  const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zanvi-test-bus");
+  SecureStoreOptions o = options(true);
+  o.keyringTimeout = std::chrono::milliseconds(500);
+  SecureStore store(o);
+  ::testing::internal::CaptureStderr();
+  run(store.write(QStringLiteral("a"), QStringLiteral("1")), std::chrono::seconds(5));
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+
+  EXPECT_THAT(diagnostics, HasSubstr("no keyring answered"));
+  EXPECT_EQ(fileContent(), QByteArray(R"({"a":"1"})"));
+  EXPECT_EQ(modeOf(store.filePath()), 0600);
+}
+
+TEST_F(SecureStoreTest, TokenStorageWritesTheEmailOnlyWhenKnownAndClearsAllThree) {
+  SecureStore store(options());
+  TokenStorage tokens(store);
+  run(tokens.saveTokens(QStringLiteral("acc"), std::nullopt, QStringLiteral("ref")));
+  EXPECT_EQ(run(tokens.readAccessToken()), QStringLiteral("acc"));
+  EXPECT_EQ(run(tokens.readRefreshToken()), QStringLiteral("ref"));
+  EXPECT_EQ(run(tokens.readEmail()), std::nullopt);
+  run(tokens.saveTokens(QStringLiteral("acc2"), QStringLiteral("a@b.c"), QStringLiteral("ref2")));
+  EXPECT_EQ(run(tokens.readEmail()), QStringLiteral("a@b.c"));
+  run(tokens.clear());
+  EXPECT_EQ(fileContent(), QByteArray("{}"));
+}
+
+}  // namespace
+}  // namespace zanvi::testing
