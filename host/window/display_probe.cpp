@@ -31,7 +31,8 @@ bool socketAccepts(const std::string& path, bool abstract) {
   if (fd < 0) {
     return false;
   }
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
   const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
   ::close(fd);
   return ok;
@@ -74,7 +75,8 @@ std::optional<std::string> missingDisplay() {
   if ((!wayland.empty() && waylandReachable(wayland)) || (!x11.empty() && localX11Reachable(x11))) {
     return std::nullopt;
   }
-  return "the graphical display (" + (x11.empty() ? "WAYLAND_DISPLAY=" + wayland : "DISPLAY=" + x11) +
+  return "the graphical display (" +
+         (x11.empty() ? "WAYLAND_DISPLAY=" + wayland : "DISPLAY=" + x11) +
          ") does not answer. Start Zanvi VPN from a running desktop session.";
 #endif
 }

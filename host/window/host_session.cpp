@@ -14,6 +14,10 @@ namespace {
 // The window appears with its first frame already drawn: it is mapped fully transparent and
 // turned opaque once that frame has been swapped.
 void showAtFirstFrame(QQuickWindow* window) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    window->show();  // nothing is mapped anyway
+    return;
+  }
   window->setOpacity(0.0);
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, connection] {
@@ -27,8 +31,7 @@ void showAtFirstFrame(QQuickWindow* window) {
 
 HostSession::HostSession(HostConfig config, AppRoot::Options options, QObject* parent)
     : QObject(parent), link_(std::make_unique<channel::InProcessLink>()) {
-  module_ = std::make_unique<DesktopVlessModule>(link_->second(),
-                                                 std::make_shared<QtUiLoop>(this),
+  module_ = std::make_unique<DesktopVlessModule>(link_->second(), std::make_shared<QtUiLoop>(this),
                                                  std::move(config));
   root_ = std::make_unique<AppRoot>(link_->first(), std::move(options));
 
@@ -37,9 +40,9 @@ HostSession::HostSession(HostConfig config, AppRoot::Options options, QObject* p
     shutdown();
     QGuiApplication::quit();
   });
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { shutdown(); });
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { shutdown(); });
   connect(qApp, &QGuiApplication::aboutToQuit, this, &HostSession::shutdown);
-  connect(qApp, &QGuiApplication::lastWindowClosed, this, &HostSession::shutdown);
 }
 
 HostSession::~HostSession() {
@@ -53,6 +56,8 @@ QCoro::Task<bool> HostSession::start() {
   if (!built) {
     co_return false;
   }
+  // Closing the window ends the run: stop everything before the app goes.
+  connect(root_->window(), SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(shutdown()));
   showAtFirstFrame(root_->window());
   co_return true;
 }

@@ -27,10 +27,11 @@ class HostSession : public QObject {
   // Runs the app's start-up and shows the window once its first frame is drawn. False when
   // the window could not be built.
   QCoro::Task<bool> start();
+  AppRoot& root() { return *root_; }
+
+ public slots:
   // Stops everything; later calls find nothing left to stop.
   void shutdown();
-
-  AppRoot& root() { return *root_; }
 
  private:
   std::unique_ptr<channel::InProcessLink> link_;

@@ -1,22 +1,51 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // The mascot in the connection's mood (or the pixel logo without animations), the web
-    // address and the tagline; strongest while protected.
-    Item{id:mark objectName: "brandMark" property QtObject presenter property bool wide: false opacity:presenter.brandStrength Behavior on opacity{NumberAnimation{duration: 500 } } Column{anchors.centerIn:parent spacing:mark.wide ? 14 : 8 Item{readonly property real side:Math.max(48, Math.min(mark.height - caption.height - tagline.height - 30, mark.wide ? 200 : 120)) width:side height:side anchors.horizontalCenter:parent.horizontalCenter Mascot{objectName: "mascot" anchors.fill:parent visible:AppPrefs.animations running:visible mood:mark.presenter.mascotMood } PixelLogo{objectName: "pixelLogo" anchors.fill:parent visible: !AppPrefs.animations } } Text{id:caption anchors.horizontalCenter:parent.horizontalCenter text:Brand.siteCaption.toUpperCase() color:Theme.cream font{family:Theme.mono;
-pixelSize : mark.wide ? 22 : 15;
-weight : Font.Bold;
-letterSpacing : mark.wide ? 8 : 5
-}
-}
-Text {
-id:
-  tagline anchors.horizontalCenter : parent.horizontalCenter text : Brand.tagline color
-      : Theme.alpha(Theme.cream, 0.6) font {
-  family:
-    Theme.body;
-  pixelSize:
-    mark.wide ? 14 : 12
-  }
-}
-}
+// The mascot in the connection's mood (or the pixel logo without animations), the web
+// address and the tagline; strongest while protected.
+Item {
+    id: mark
+    objectName: "brandMark"
+    property QtObject presenter
+    property bool wide: false
+    opacity: presenter.brandStrength
+    Behavior on opacity { NumberAnimation { duration: 500 } }
+    Column {
+        anchors.centerIn: parent
+        spacing: mark.wide ? 14 : 8
+        Item {
+            readonly property real side: Math.max(48, Math.min(mark.height - caption.height - tagline.height - 30,
+                                                               mark.wide ? 200 : 120))
+            width: side
+            height: side
+            anchors.horizontalCenter: parent.horizontalCenter
+            Mascot {
+                objectName: "mascot"
+                anchors.fill: parent
+                visible: AppPrefs.animations
+                running: visible
+                mood: mark.presenter.mascotMood
+            }
+            PixelLogo {
+                objectName: "pixelLogo"
+                anchors.fill: parent
+                visible: !AppPrefs.animations
+            }
+        }
+        Text {
+            id: caption
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Brand.siteCaption.toUpperCase()
+            color: Theme.cream
+            font { family: Theme.mono; pixelSize: mark.wide ? 22 : 15; weight: Font.Bold; letterSpacing: mark.wide ? 8 : 5 }
+        }
+        Text {
+            id: tagline
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Brand.tagline
+            color: Theme.alpha(Theme.cream, 0.6)
+            font { family: Theme.body; pixelSize: mark.wide ? 14 : 12 }
+        }
+    }
 }

@@ -1,126 +1,96 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // The tail of the console: header, the last n entries, and the prompt with its cursor.
-    Rectangle{id:panel objectName: "consolePanel" property QtObject presenter property bool wide: false readonly property int count:presenter.consoleCount(wide) readonly property var lines: {ConsoleLog.entries;
-presenter.mode;
-return presenter.consoleLines(count)
-}
-readonly property int rows : wide&& count >= 7
-    ? count
-    : lines.length radius : 8 color : Qt.rgba(0, 0, 0, 0.28) border {
-color:
-  Theme.alpha(Theme.cream, 0.12);
-width:
-  1
-}
-implicitHeight : column.implicitHeight + 24
+// The tail of the console: header, the last n entries, and the prompt with its cursor.
+Rectangle {
+    id: panel
+    objectName: "consolePanel"
+    property QtObject presenter
+    property bool wide: false
+    readonly property int count: presenter.consoleCount(wide)
+    readonly property var lines: { ConsoleLog.entries; presenter.mode; return presenter.consoleLines(count) }
+    // Wide: padded with empty rows to n, so the panel keeps its height.
+    readonly property int rows: wide && count >= 7 ? count : lines.length
+    radius: 8
+    color: Qt.rgba(0, 0, 0, 0.28)
+    border { color: Theme.alpha(Theme.cream, 0.12); width: 1 }
+    implicitHeight: column.implicitHeight + 24
 
     Column {
-id:
-  column anchors {
-  left:
-    parent.left;
-  right:
-    parent.right;
-  top:
-    parent.top;
-  margins:
-    12
-  }
-spacing:
-  3 Item {
-  width:
-    parent.width height : 18 Text {
-    text:
-      "CONSOLE" color : Theme.alpha(Theme.cream, 0.6) font {
-      family:
-        Theme.mono;
-      pixelSize:
-        10;
-      weight:
-        Font.Bold;
-      letterSpacing:
-        1
-      }
-    }
-    Text {
-      anchors.right : parent.right text : "zanvivpn.log" color : Theme.alpha(Theme.cream, 0.4)
-                                                                     font {
-      family:
-        Theme.mono;
-      pixelSize:
-        10
-      }
-    }
-  }
-  Repeater {
-  objectName:
-    "consoleLines" model : panel.rows Row {
-      readonly property var entry : index < panel.lines.length ? panel.lines[index]
-      : null width : column.width height : 17 spacing : 8 opacity : entry
-          ? (entry.newest ? 0.92 : 0.55)
-          : 0 Text {
-      text:
-        entry ? entry.time : "" color : Theme.cream font {
-        family:
-          Theme.mono;
-        pixelSize:
-          11
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 3
+        Item {
+            width: parent.width
+            height: 18
+            Text {
+                text: "CONSOLE"
+                color: Theme.alpha(Theme.cream, 0.6)
+                font { family: Theme.mono; pixelSize: 10; weight: Font.Bold; letterSpacing: 1 }
+            }
+            Text {
+                anchors.right: parent.right
+                text: "zanvivpn.log"
+                color: Theme.alpha(Theme.cream, 0.4)
+                font { family: Theme.mono; pixelSize: 10 }
+            }
         }
-      }
-      Text {
-      text:
-        entry ? entry.mark
-        : "" color : !entry
-                     ? Theme.cream
-                     : (entry.tone == = "err" ? Theme.errorText
-                                              : (entry.tone == = "warn" ? Theme.busy : Theme.cream))
-                           font {
-        family:
-          Theme.mono;
-        pixelSize:
-          11;
-        weight:
-          Font.Bold
+        Repeater {
+            model: panel.rows
+            Row {
+                readonly property var entry: index < panel.lines.length ? panel.lines[index] : null
+                width: column.width
+                height: 17
+                spacing: 8
+                opacity: entry ? (entry.newest ? 0.92 : 0.55) : 0
+                Text {
+                    text: entry ? entry.time : ""
+                    color: Theme.cream
+                    font { family: Theme.mono; pixelSize: 11 }
+                }
+                Text {
+                    text: entry ? entry.mark : ""
+                    color: !entry ? Theme.cream : (entry.tone === "err" ? Theme.errorText
+                                                 : (entry.tone === "warn" ? Theme.busy : Theme.cream))
+                    font { family: Theme.mono; pixelSize: 11; weight: Font.Bold }
+                }
+                Text {
+                    objectName: "consoleText"
+                    width: Math.max(0, column.width - x)
+                    text: entry ? entry.text : ""
+                    color: Theme.cream
+                    elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
+                    maximumLineCount: 1
+                    font { family: Theme.mono; pixelSize: 11 }
+                }
+            }
         }
-      }
-      Text {
-      objectName:
-        "consoleText" width : column.width - x text : entry ? entry.text
-                                                            : "" color : Theme.cream elide
-            : Text.ElideRight wrapMode : Text.NoWrap maximumLineCount : 1 font {
-        family:
-          Theme.mono;
-        pixelSize:
-          11
+        Row {
+            spacing: 6
+            height: 17
+            Text {
+                text: ">"
+                color: Theme.cream
+                font { family: Theme.mono; pixelSize: 11; weight: Font.Bold }
+            }
+            Rectangle {
+                id: cursor
+                objectName: "consoleCursor"
+                property bool bright: true
+                width: 7
+                height: 13
+                anchors.verticalCenter: parent.verticalCenter
+                color: panel.presenter.mode === "connecting" ? Theme.cream : Theme.alpha(Theme.cream, 0.6)
+                opacity: bright ? 0.9 : 0.15
+                Timer {
+                    interval: 530
+                    repeat: true
+                    running: panel.visible
+                    onTriggered: cursor.bright = !cursor.bright
+                }
+            }
         }
-      }
     }
-  }
-  Row {
-  spacing:
-    6 height : 17 Text {
-    text:
-      ">" color : Theme.cream font {
-      family:
-        Theme.mono;
-      pixelSize:
-        11;
-      weight:
-        Font.Bold
-      }
-    }
-    Rectangle {
-    id:
-      cursor property bool bright : true width : 7 height : 13 anchors.verticalCenter
-          : parent.verticalCenter color : panel.presenter.mode ==
-          = "connecting"                                     ? Theme.cream
-            : Theme.alpha(Theme.cream, 0.6) opacity : bright ? 0.9
-                                                             : 0.15 Timer {
-      interval:
-        530 repeat : true running : panel.visible onTriggered : cursor.bright = !cursor.bright
-      }
-    }
-  }
-}
 }

@@ -1,45 +1,33 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // One metric by mode: a small label over its value.
-    Rectangle{id:metric objectName: "metricPanel" property QtObject presenter implicitWidth: 160 implicitHeight: 64 radius: 8 color:Theme.alpha(Theme.cream, 0.07) border{color:Theme.alpha(Theme.cream, 0.16);
-width : 1
-}
-Column {
-  anchors {
-  left:
-    parent.left;
-  right:
-    parent.right;
-  leftMargin:
-    14;
-  rightMargin:
-    10;
-  verticalCenter:
-    parent.verticalCenter
-  }
-spacing:
-  4 Text {
-  objectName:
-    "metricLabel" text : metric.presenter.metricLabel color : Theme.alpha(Theme.cream, 0.55) font {
-    family:
-      Theme.mono;
-    pixelSize:
-      10;
-    letterSpacing:
-      0.8
+// One metric by mode: a small label over its value.
+Rectangle {
+    id: metric
+    objectName: "metricPanel"
+    property QtObject presenter
+    implicitWidth: 160
+    implicitHeight: 64
+    radius: 8
+    color: Theme.alpha(Theme.cream, 0.07)
+    border { color: Theme.alpha(Theme.cream, 0.16); width: 1 }
+    Column {
+        anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        spacing: 4
+        Text {
+            objectName: "metricLabel"
+            text: metric.presenter.metricLabel
+            color: Theme.alpha(Theme.cream, 0.55)
+            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+        }
+        Text {
+            objectName: "metricValue"
+            width: parent.width
+            text: metric.presenter.metricValue
+            color: Theme.cream
+            elide: Text.ElideRight
+            font { family: Theme.display; pixelSize: 20; weight: Font.DemiBold }
+        }
     }
-  }
-  Text {
-  objectName:
-    "metricValue" width : parent.width text : metric.presenter.metricValue color
-        : Theme.cream elide : Text.ElideRight font {
-    family:
-      Theme.display;
-    pixelSize:
-      20;
-    weight:
-      Font.DemiBold
-    }
-  }
-}
 }

@@ -1,74 +1,54 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // The server in use, or to be used: code tile, city and a subline; tapping picks another one.
-    Rectangle{id:chip objectName: "serverChip" property QtObject presenter implicitHeight: 64 radius: 8 color:Theme.alpha(Theme.cream, mouse.pressed ? 0.12 : 0.07) border{color:Theme.alpha(Theme.cream, 0.16);
-width : 1
-}
-CodeTile {
-id:
-  tile code : chip.presenter.chipCode size : 40 anchors {
-  left:
-    parent.left;
-  leftMargin:
-    12;
-  verticalCenter:
-    parent.verticalCenter
-  }
-}
-Column {
-  anchors {
-  left:
-    tile.right;
-  leftMargin:
-    12;
-  right:
-    expand.left;
-  rightMargin:
-    8;
-  verticalCenter:
-    parent.verticalCenter
-  }
-spacing:
-  2 Text {
-  objectName:
-    "chipTitle" width : parent.width text : chip.presenter.chipTitle color
-        : Theme.cream elide : Text.ElideRight font {
-    family:
-      Theme.body;
-    pixelSize:
-      16;
-    weight:
-      Font.DemiBold
+// The server in use, or to be used: code tile, city and a subline; tapping picks another one.
+Rectangle {
+    id: chip
+    objectName: "serverChip"
+    property QtObject presenter
+    implicitHeight: 64
+    radius: 8
+    color: Theme.alpha(Theme.cream, mouse.pressed ? 0.12 : 0.07)
+    border { color: Theme.alpha(Theme.cream, 0.16); width: 1 }
+    CodeTile {
+        id: tile
+        code: chip.presenter.chipCode
+        size: 40
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
     }
-  }
-  Text {
-  objectName:
-    "chipSubline" width : parent.width text : chip.presenter.chipSubline color
-        : Theme.alpha(Theme.cream, 0.6) elide : Text.ElideRight font {
-    family:
-      Theme.mono;
-    pixelSize:
-      10;
-    letterSpacing:
-      0.8
+    Column {
+        anchors { left: tile.right; leftMargin: 12; right: expand.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        spacing: 2
+        Text {
+            objectName: "chipTitle"
+            width: parent.width
+            text: chip.presenter.chipTitle
+            color: Theme.cream
+            elide: Text.ElideRight
+            font { family: Theme.body; pixelSize: 16; weight: Font.DemiBold }
+        }
+        Text {
+            objectName: "chipSubline"
+            width: parent.width
+            text: chip.presenter.chipSubline
+            color: Theme.alpha(Theme.cream, 0.6)
+            elide: Text.ElideRight
+            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+        }
     }
-  }
-}
-Icon {
-id:
-  expand visible : chip.presenter.pickable name : "expand" size : 18 anchors {
-  right:
-    parent.right;
-  rightMargin:
-    12;
-  verticalCenter:
-    parent.verticalCenter
-  }
-}
-MouseArea {
-id:
-  mouse anchors.fill : parent enabled : chip.presenter.pickable cursorShape : enabled
-      ? Qt.PointingHandCursor
-      : Qt.ArrowCursor onClicked : chip.presenter.openServers()
-}
+    Icon {
+        id: expand
+        visible: chip.presenter.pickable
+        name: "expand"
+        size: 18
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: chip.presenter.pickable
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: chip.presenter.openServers()
+    }
 }

@@ -1,128 +1,111 @@
-import QtQuick import QtQuick.Layouts import Zanvi import "../../theme" import "../../qml" import "../home"
+import QtQuick
+import QtQuick.Layouts
+import Zanvi
+import "../../theme"
+import "../../qml"
+import "../home"
 
-    // The window's permanent frame: a side column (wide) or a bottom bar (narrow) around the tab
-    // pages, the Ctrl/Meta shortcuts, and the edge glow over the home tab.
-    FocusScope{id:shell objectName: "mainShell" property bool active: true readonly property bool wide:AppLayout.wide(width) readonly property QtObject controller:AppRoot.createShellController(shell) readonly property QtObject presenter:AppRoot.createHomePresenter(shell)
-                                                                                                                                                                                                 // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
-                                                                                                                                                                                                 readonly property var navIndices:wide ?[0, 1, 2, 3, 5] : [0, 1, 2, 3] readonly property bool connected:controller.effectiveState == = 2 focus: true
+// The window's permanent frame: a side column (wide) or a bottom bar (narrow) around the tab
+// pages, the Ctrl/Meta shortcuts, and the edge glow over the home tab.
+FocusScope {
+    id: shell
+    objectName: "mainShell"
+    property bool active: true
+    readonly property bool wide: AppLayout.wide(width)
+    readonly property QtObject controller: AppRoot.createShellController(shell)
+    readonly property QtObject presenter: AppRoot.createHomePresenter(shell)
+    // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
+    readonly property var navIndices: wide ? [0, 1, 2, 3, 5] : [0, 1, 2, 3]
+    readonly property bool connected: controller.effectiveState === 2
+    focus: true
 
-                                                                                                                                                                                                                                                           function goPosition(position){if (!active || position >= Math.min(navIndices.length, 6)) return NavState.go(navIndices[position]) }
-
-                                                                                                                                                                                                                                                                                                                             Component.onCompleted: {forceActiveFocus() firstFrame.start() }
-                                                                                                                                                                                                                                                                                                                                                     // The auto-connect check runs after the first frame.
-                                                                                                                                                                                                                                                                                                                                                     Timer{id:firstFrame interval: 0 onTriggered:AppRoot.shellShown(shell.controller, shell) }
-
-                                                                                                                                                                                                                                                                                                                                                           SideNav{id:side visible:shell.wide width: 224 anchors{left:parent.left;
-top : parent.top;
-bottom : parent.bottom
-}
-presenter : shell.presenter navIndices : shell.navIndices
-}
-
-StackLayout {
-id:
-  pages objectName : "pages" anchors{
-    left : shell.wide                                                       ? side.right
-    : parent.left right : parent.right top : parent.top bottom : shell.wide ? parent.bottom
-                                                                            : bar.top
-  }  // Narrow: index 5 (keys) falls back to the settings page, 3.
-                     currentIndex : shell.wide
-      ? (NavState.index == = 5 ? 4 : NavState.index)
-      : Math.min(NavState.index, 3) HomeScreen {
-  objectName:
-    "page0";
-  presenter:
-    shell.presenter;
-  wide:
-    shell.wide
-  }
-  PlaceholderPage {
-  objectName:
-    "page1";
-  title:
-    L.t("Серверы", "Servers")
-  }
-  PlaceholderPage {
-  objectName:
-    "page2";
-  title:
-    L.t("Тарифы", "Plans")
-  }
-  PlaceholderPage {
-  objectName:
-    "page3";
-  title:
-    L.t("Настройки", "Settings")
-  }
-  PlaceholderPage {
-  objectName:
-    "page5";
-  title:
-    L.t("Ключи", "Keys")
-  }
-}
-
-PosterNavBar{id : bar objectName : "posterNavBar" visible : !shell.wide height : visible ? 64
-                                                                                         : 0
-                 anchors{left : parent.left;
-right : parent.right;
-bottom : parent.bottom
-}
-tone : shell.presenter.tone
-}
-
-EdgeGlow {
-id:
-  glow objectName : "edgeGlow" visible : NavState.index ==
-      = 0 && AppPrefs.edgeGlow anchors.fill : pages colour
-      : Theme.cream originY : 0.8 steady : shell.connected
-            ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2
-            : 0 property real breath : 0 enabled : false NumberAnimation on burst {
-  id:
-    burstAnimation from : 0;
-  to:
-    1;
-  duration:
-    1200;
-  running:
-    false
-  }
-  SequentialAnimation on breath {
-  running:
-    glow.visible&& shell.connected loops : Animation.Infinite NumberAnimation {
-    from:
-      0;
-    to:
-      1;
-    duration:
-      3200
+    function goPosition(position) {
+        if (!active || position >= Math.min(navIndices.length, 6)) return
+        NavState.go(navIndices[position])
     }
-    NumberAnimation {
-    from:
-      1;
-    to:
-      0;
-    duration:
-      3200
-    }
-  }
-}
 
-Connections {
-target:
-  shell.controller function onBurst() {
-    burstAnimation.restart()
-  }
-}
-
-Repeater {
-model:
-  6 Item {
-    Shortcut {
-    sequences:
-      [ "Ctrl+" + (index + 1), "Meta+" + (index + 1) ] enabled
-          : shell.active&& index < shell.navIndices.length onActivated : shell.goPosition(index)
+    Component.onCompleted: {
+        forceActiveFocus()
+        firstFrame.start()
     }
-  }
-}
+    // The auto-connect check runs after the first frame.
+    Timer {
+        id: firstFrame
+        interval: 0
+        onTriggered: AppRoot.shellShown(shell.controller, shell)
+    }
+
+    SideNav {
+        id: side
+        visible: shell.wide
+        width: 224
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        presenter: shell.presenter
+        navIndices: shell.navIndices
+    }
+
+    StackLayout {
+        id: pages
+        objectName: "pages"
+        anchors {
+            left: shell.wide ? side.right : parent.left
+            right: parent.right
+            top: parent.top
+            bottom: shell.wide ? parent.bottom : bar.top
+        }
+        // Narrow: index 5 (keys) falls back to the settings page, 3.
+        currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index) : Math.min(NavState.index, 3)
+        HomeScreen { objectName: "page0"; presenter: shell.presenter; wide: shell.wide }
+        PlaceholderPage { objectName: "page1"; title: L.t("Серверы", "Servers") }
+        PlaceholderPage { objectName: "page2"; title: L.t("Тарифы", "Plans") }
+        PlaceholderPage { objectName: "page3"; title: L.t("Настройки", "Settings") }
+        PlaceholderPage { objectName: "page5"; title: L.t("Ключи", "Keys") }
+    }
+
+    PosterNavBar {
+        id: bar
+        objectName: "posterNavBar"
+        visible: !shell.wide
+        height: visible ? 64 : 0
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        tone: shell.presenter.tone
+    }
+
+    EdgeGlow {
+        id: glow
+        objectName: "edgeGlow"
+        visible: NavState.index === 0 && AppPrefs.edgeGlow
+        anchors.fill: pages
+        colour: Theme.cream
+        originY: 0.8
+        steady: shell.connected ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2 : 0
+        property real breath: 0
+        enabled: false
+        NumberAnimation on burst {
+            id: burstAnimation
+            from: 0; to: 1; duration: 1200; running: false
+        }
+        SequentialAnimation on breath {
+            running: glow.visible && shell.connected
+            loops: Animation.Infinite
+            NumberAnimation { from: 0; to: 1; duration: 3200 }
+            NumberAnimation { from: 1; to: 0; duration: 3200 }
+        }
+    }
+
+    Connections {
+        target: shell.controller
+        function onBurst() { burstAnimation.restart() }
+    }
+
+    Repeater {
+        model: 6
+        Item {
+            Shortcut {
+                sequences: ["Ctrl+" + (index + 1), "Meta+" + (index + 1)]
+                enabled: shell.active && index < shell.navIndices.length
+                onActivated: shell.goPosition(index)
+            }
+        }
+    }
 }

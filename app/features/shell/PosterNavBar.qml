@@ -1,20 +1,66 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // The bottom bar of a narrow window: four equal items; in the connection's tone on Home.
-    Rectangle{id:bar property int tone: 0 readonly property bool onHome:NavState.index == = 0 color:onHome ? Theme.toneBase[tone] :Theme.card Behavior on color{ColorAnimation{duration: 260 } } Rectangle{width:parent.width height: 1 color:bar.onHome ? Theme.alpha(Theme.cream, 0.15) :Theme.border Behavior on color{ColorAnimation{duration: 260 } } } readonly property var tabs: [{index: 0, label:L.t("Главная", "Home"), icon: "home", fills: true }, {index: 1, label:L.t("Серверы", "Servers"), icon: "globe", fills: true }, {index: 2, label:L.t("Тарифы", "Plans"), icon: "tag", fills: true }, {index: 3, label:L.t("Настройки", "Settings"), icon: "sliders", fills: false }] Row{anchors.fill:parent Repeater{model:bar.tabs Item{objectName: "barItem" + modelData.index readonly property bool selected:NavState.index == = modelData.index width:bar.width / bar.tabs.length height:bar.height readonly property color ink:selected ? Theme.cream: (bar.onHome ? Theme.alpha(Theme.cream, 0.55) :Theme.secondary) Column{anchors.centerIn:parent spacing: 4 Icon{anchors.horizontalCenter:parent.horizontalCenter name:modelData.icon filled:parent.parent.selected && modelData.fills color:parent.parent.ink size: 22 } Text{anchors.horizontalCenter:parent.horizontalCenter text:modelData.label.toUpperCase() color:parent.parent.ink font{family:Theme.mono;
-pixelSize : 10;
-letterSpacing : 0.8 weight : parent.parent.selected ? Font.Bold : Font.Medium
-}
-}
-}
-MouseArea {
-  anchors.fill : parent onClicked : {
-    if (!parent.selected) {
-      AppFx.select() NavState.go(modelData.index)
+// The bottom bar of a narrow window: four equal items; in the connection's tone on Home.
+Rectangle {
+    id: bar
+    property int tone: 0
+    readonly property bool onHome: NavState.index === 0
+    color: onHome ? Theme.toneBase[tone] : Theme.card
+    Behavior on color { ColorAnimation { duration: 260 } }
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: bar.onHome ? Theme.alpha(Theme.cream, 0.15) : Theme.border
+        Behavior on color { ColorAnimation { duration: 260 } }
     }
-  }
-}
-}
-}
-}
+    readonly property var tabs: [
+        { index: 0, label: L.t("Главная", "Home"), icon: "home", fills: true },
+        { index: 1, label: L.t("Серверы", "Servers"), icon: "globe", fills: true },
+        { index: 2, label: L.t("Тарифы", "Plans"), icon: "tag", fills: true },
+        { index: 3, label: L.t("Настройки", "Settings"), icon: "sliders", fills: false }
+    ]
+    Row {
+        anchors.fill: parent
+        Repeater {
+            model: bar.tabs
+            Item {
+                id: barItem
+                objectName: "barItem" + modelData.index
+                readonly property bool selected: NavState.index === modelData.index
+                readonly property color ink: selected ? Theme.cream
+                                                      : (bar.onHome ? Theme.alpha(Theme.cream, 0.55) : Theme.secondary)
+                width: bar.width / bar.tabs.length
+                height: bar.height
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: modelData.icon
+                        filled: barItem.selected && modelData.fills
+                        color: barItem.ink
+                        size: 22
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: modelData.label.toUpperCase()
+                        color: barItem.ink
+                        font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8
+                               weight: barItem.selected ? Font.Bold : Font.Medium }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        if (!barItem.selected) {
+                            AppFx.select()
+                            NavState.go(modelData.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,285 +1,167 @@
-import QtQuick import Zanvi import "../../theme"
+import QtQuick
+import Zanvi
+import "../../theme"
 
-    // The side column of a wide window: brand, navigation, the connection status and the account.
-    Rectangle{id:side objectName: "sideNav" property QtObject presenter property var navIndices: [] color:Theme.background Rectangle{width: 1;
-color : Theme.divider;
-anchors {
-right:
-  parent.right;
-top:
-  parent.top;
-bottom:
-  parent.bottom
-}
-}
+// The side column of a wide window: brand, navigation, the connection status and the account.
+Rectangle {
+    id: side
+    objectName: "sideNav"
+    property QtObject presenter
+    property var navIndices: []
+    color: Theme.background
+    Rectangle { width: 1; color: Theme.divider; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } }
 
-readonly property var tabs : ({
-  0 : {label : L.t("Главная", "Home"), icon : "home", fills : true},
-  1 : {label : L.t("Серверы", "Servers"), icon : "globe", fills : true},
-  2 : {label : L.t("Тарифы", "Plans"), icon : "tag", fills : true},
-  3 : {label : L.t("Настройки", "Settings"), icon : "sliders", fills : false},
-  5 : {label : L.t("Ключи", "Keys"), icon : "key", fills : true}
-})
+    readonly property var tabs: ({
+        0: { label: L.t("Главная", "Home"), icon: "home", fills: true },
+        1: { label: L.t("Серверы", "Servers"), icon: "globe", fills: true },
+        2: { label: L.t("Тарифы", "Plans"), icon: "tag", fills: true },
+        3: { label: L.t("Настройки", "Settings"), icon: "sliders", fills: false },
+        5: { label: L.t("Ключи", "Keys"), icon: "key", fills: true }
+    })
 
-                                 Column {
-id:
-  top anchors {
-  left:
-    parent.left;
-  right:
-    parent.right;
-  top:
-    parent.top;
-  margins:
-    16;
-  topMargin:
-    22
-  }
-spacing:
-  4 Row {
-  spacing:
-    10 PixelLogo {
-    width:
-      24;
-    height:
-      30
-    }
     Column {
-      anchors.verticalCenter : parent.verticalCenter spacing : 1 Text {
-      text:
-        "Zanvi VPN" color : Theme.cream font {
-        family:
-          Theme.display;
-        pixelSize:
-          20;
-        weight:
-          Font.DemiBold
+        id: top
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; topMargin: 22 }
+        spacing: 4
+        Row {
+            spacing: 10
+            PixelLogo { width: 24; height: 30 }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 1
+                Text {
+                    text: "Zanvi VPN"
+                    color: Theme.cream
+                    font { family: Theme.display; pixelSize: 20; weight: Font.DemiBold }
+                }
+                Text {
+                    text: Brand.siteCaption.toUpperCase()
+                    color: Theme.faint
+                    font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.8 }
+                }
+            }
         }
-      }
-      Text {
-      text:
-        Brand.siteCaption.toUpperCase() color : Theme.faint font {
-        family:
-          Theme.mono;
-        pixelSize:
-          9;
-        letterSpacing:
-          0.8
+        Item { width: 1; height: 22 }
+        Repeater {
+            model: side.navIndices
+            Rectangle {
+                id: item
+                objectName: "sideItem" + modelData
+                readonly property bool selected: NavState.index === modelData
+                readonly property var tab: side.tabs[modelData]
+                width: top.width
+                height: 40
+                radius: 6
+                color: selected ? Theme.alpha(Theme.cream, 0.1)
+                                : (hover.containsMouse ? Theme.alpha(Theme.cream, 0.05) : "transparent")
+                Rectangle {
+                    visible: item.selected
+                    width: 4; height: 4; radius: 2
+                    color: Theme.cream
+                    anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+                }
+                Icon {
+                    id: glyph
+                    name: item.tab.icon
+                    filled: item.selected && item.tab.fills
+                    color: item.selected ? Theme.cream : Theme.secondary
+                    size: 18
+                    anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
+                }
+                Text {
+                    text: item.tab.label.toUpperCase()
+                    color: item.selected ? Theme.cream : Theme.secondary
+                    anchors { left: glyph.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    font { family: Theme.mono; pixelSize: 12; weight: item.selected ? Font.Bold : Font.Medium; letterSpacing: 1 }
+                }
+                Text {
+                    visible: hover.containsMouse || item.selected
+                    text: "Ctrl+" + (index + 1)
+                    color: Theme.faint
+                    anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                    font { family: Theme.mono; pixelSize: 10 }
+                }
+                MouseArea {
+                    id: hover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (!item.selected) {
+                            AppFx.select()
+                            NavState.go(modelData)
+                        }
+                    }
+                }
+            }
         }
-      }
     }
-  }
-  Item {
-  width:
-    1;
-  height:
-    22
-  }
-  Repeater {
-  model:
-    side.navIndices Rectangle {
-    id:
-      item objectName : "sideItem" + modelData readonly property bool selected : NavState.index ==
-          = modelData readonly property var tab : side.tabs[modelData] width
-          : top.width height : 40 radius : 6 color : selected
-                ? Theme.alpha(Theme.cream, 0.1)
-                : (hover.containsMouse ? Theme.alpha(Theme.cream, 0.05) : "transparent")Rectangle {
-      visible:
-        item.selected width : 4;
-      height:
-        4;
-      radius:
-        2 color : Theme.cream anchors {
-        left:
-          parent.left;
-        leftMargin:
-          6;
-        verticalCenter:
-          parent.verticalCenter
-        }
-      }
-      Icon {
-      id:
-        glyph name : item.tab.icon filled : item.selected&& item.tab.fills color : item.selected
-            ? Theme.cream
-            : Theme.secondary size : 18 anchors {
-        left:
-          parent.left;
-        leftMargin:
-          18;
-        verticalCenter:
-          parent.verticalCenter
-        }
-      }
-      Text {
-      text:
-        item.tab.label.toUpperCase() color : item.selected ? Theme.cream : Theme.secondary anchors {
-        left:
-          glyph.right;
-        leftMargin:
-          12;
-        verticalCenter:
-          parent.verticalCenter
-        }
-        font {
-        family:
-          Theme.mono;
-        pixelSize:
-          12;
-        weight:
-          item.selected ? Font.Bold : Font.Medium;
-        letterSpacing:
-          1
-        }
-      }
-      Text {
-      visible:
-        hover.containsMouse || item.selected text : "Ctrl+" + (index + 1) color
-            : Theme.faint anchors {
-        right:
-          parent.right;
-        rightMargin:
-          10;
-        verticalCenter:
-          parent.verticalCenter
-        }
-        font {
-        family:
-          Theme.mono;
-        pixelSize:
-          10
-        }
-      }
-      MouseArea {
-      id:
-        hover anchors.fill : parent hoverEnabled : true cursorShape
-            : Qt.PointingHandCursor onClicked : {
-          if (!item.selected) {
-            AppFx.select() NavState.go(modelData)
-          }
-        }
-      }
-    }
-  }
-}
 
-Column {
-  anchors {
-  left:
-    parent.left;
-  right:
-    parent.right;
-  bottom:
-    parent.bottom;
-  margins:
-    16
-  }
-spacing:
-  12 MonoLabel {
-  text:
-    "vpn";
-  color:
-    Theme.faint;
-  size:
-    10
-  }
-  Row {
-  spacing:
-    8 Rectangle {
-    width:
-      8;
-    height:
-      8 anchors.verticalCenter : parent.verticalCenter color : Theme.toneColour(side.presenter.tone)
-    }
-    Text {
-    objectName:
-      "sideStatus" text : side.presenter.sideStatus color : Theme.cream font {
-      family:
-        Theme.mono;
-      pixelSize:
-        13;
-      weight:
-        Font.Bold;
-      letterSpacing:
-        1
-      }
-    }
-  }
-  Text {
-  objectName:
-    "sideServer" width : parent.width text : side.presenter.sideServer color
-        : Theme.secondary elide : Text.ElideRight font {
-    family:
-      Theme.mono;
-    pixelSize:
-      10;
-    letterSpacing:
-      0.8
-    }
-  }
-  Rectangle {
-  width:
-    parent.width;
-  height:
-    1;
-  color:
-    Theme.divider
-  }
-  Item {
-  objectName:
-    "accountRow" width : parent.width height : 40 Icon{
-      id : personIcon name : side.presenter.guest
-          ? "personAdd"
-          : "person" size : 20 anchors.verticalCenter : parent.verticalCenter
-    } Column {
-      anchors {
-      left:
-        personIcon.right;
-      leftMargin:
-        10;
-      right:
-        parent.right;
-      verticalCenter:
-        parent.verticalCenter
-      }
-      Text {
-      width:
-        parent.width text : side.presenter.accountTitle color : Theme.cream elide
-            : Text.ElideRight font {
-        family:
-          Theme.body;
-        pixelSize:
-          14;
-        weight:
-          Font.Medium
+    Column {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+        spacing: 12
+        MonoLabel { text: "vpn"; color: Theme.faint; size: 10 }
+        Row {
+            spacing: 8
+            Rectangle {
+                width: 8; height: 8
+                anchors.verticalCenter: parent.verticalCenter
+                color: Theme.toneColour(side.presenter.tone)
+            }
+            Text {
+                objectName: "sideStatus"
+                text: side.presenter.sideStatus
+                color: Theme.cream
+                font { family: Theme.mono; pixelSize: 13; weight: Font.Bold; letterSpacing: 1 }
+            }
         }
-      }
-      Text {
-      width:
-        parent.width text : side.presenter.accountSubline color : Theme.faint elide
-            : Text.ElideRight font {
-        family:
-          Theme.mono;
-        pixelSize:
-          9;
-        letterSpacing:
-          0.7
+        Text {
+            objectName: "sideServer"
+            width: parent.width
+            text: side.presenter.sideServer
+            color: Theme.secondary
+            elide: Text.ElideRight
+            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
         }
-      }
+        Rectangle { width: parent.width; height: 1; color: Theme.divider }
+        Item {
+            objectName: "accountRow"
+            width: parent.width
+            height: 40
+            Icon {
+                id: personIcon
+                name: side.presenter.guest ? "personAdd" : "person"
+                size: 20
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Column {
+                anchors { left: personIcon.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "accountTitle"
+                    width: parent.width
+                    text: side.presenter.accountTitle
+                    color: Theme.cream
+                    elide: Text.ElideRight
+                    font { family: Theme.body; pixelSize: 14; weight: Font.Medium }
+                }
+                Text {
+                    width: parent.width
+                    text: side.presenter.accountSubline
+                    color: Theme.faint
+                    elide: Text.ElideRight
+                    font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.7 }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: side.presenter.openAccount(parent)
+            }
+        }
+        Text {
+            text: Brand.versionCaption
+            color: Theme.faint
+            font { family: Theme.mono; pixelSize: 9 }
+        }
     }
-    MouseArea {
-      anchors.fill : parent cursorShape : Qt.PointingHandCursor onClicked
-          : side.presenter.openAccount(parent)
-    }
-  }
-  Text {
-  text:
-    Brand.versionCaption color : Theme.faint font {
-    family:
-      Theme.mono;
-    pixelSize:
-      9
-    }
-  }
-}
 }

@@ -1,0 +1,413 @@
+#include "app/app_root.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml>
+
+#include <mutex>
+
+#include "app/core/clock.h"
+#include "app/core/diagnostics.h"
+#include "app/core/fx/app_fx.h"
+#include "app/core/fx/qt_sound_port.h"
+#include "app/core/l10n/l.h"
+#include "app/core/net/rule_set_probe.h"
+#include "app/core/net/whitelist_probe.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/storage/token_storage.h"
+#include "app/core/vpn/console_log.h"
+#include "app/core/vpn/desktop_bridge.h"
+#include "app/core/vpn/desktop_channel.h"
+#include "app/core/vpn/desktop_vless_service.h"
+#include "app/features/auth/auth_state.h"
+#include "app/features/home/connect_flow.h"
+#include "app/features/home/home_presenter.h"
+#include "app/features/shell/nav_state.h"
+#include "app/features/shell/shell_controller.h"
+#include "app/theme/brand_info.h"
+#include "app/theme/quick_ui_ports.h"
+#include "app/theme/theme_items.h"
+
+namespace zanvi {
+
+namespace {
+
+// Effects of a root that must stay quiet (tests, the screenshot tour).
+class SilentSoundPort final : public SoundPort {
+ public:
+  void configure() override {}
+  void load(const QString&, const QString&) override {}
+  void play(const QString&, double) override {}
+  void releaseAll() override {}
+};
+
+NetworkVerdict toNetworkVerdict(NetVerdict verdict) {
+  switch (verdict) {
+    case NetVerdict::whitelist:
+      return NetworkVerdict::whitelist;
+    case NetVerdict::partial:
+      return NetworkVerdict::partial;
+    case NetVerdict::noInternet:
+      return NetworkVerdict::noInternet;
+    case NetVerdict::vpnOrAbroad:
+      return NetworkVerdict::vpnOrAbroad;
+    case NetVerdict::normal:
+      break;
+  }
+  return NetworkVerdict::normal;
+}
+
+// A QML item counts as shown while it is attached to a window.
+ViewContextPtr viewContextFor(QObject* item) {
+  return std::make_shared<ItemViewContext>(item, [](const QObject* object) {
+    const auto* quickItem = qobject_cast<const QQuickItem*>(object);
+    return quickItem != nullptr && quickItem->window() != nullptr;
+  });
+}
+
+AppRoot* rootOf(QQmlEngine* engine) {
+  return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
+}
+
+// The server catalogue's stand-in until the catalogue object lands: the built-in network server
+// and the demo table, with the selection kept in the settings. Nothing is fetched or probed.
+class InterimCatalogue : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariant selectedServer READ selectedValue NOTIFY changed)
+
+ public:
+  explicit InterimCatalogue(AppPrefs& prefs) : prefs_(prefs) {}
+
+  std::vector<VpnServerInfo> network() const {
+    return {server("nl-ams-1", L::t("Нидерланды", "Netherlands"), "NL",
+                   L::t("Амстердам", "Amsterdam"), ServerTier::free, true, std::nullopt)};
+  }
+  std::vector<VpnServerInfo> demo() const {
+    return {
+        server("de-fra-1", L::t("Германия", "Germany"), "DE", L::t("Франкфурт", "Frankfurt"),
+               ServerTier::free, false, 24),
+        server("gb-lon-1", L::t("Великобритания", "United Kingdom"), "GB", L::t("Лондон", "London"),
+               ServerTier::free, false, 21),
+        server("tr-ist-1", L::t("Турция", "Turkey"), "TR", L::t("Стамбул", "Istanbul"),
+               ServerTier::free, false, 48),
+        server("us-nyc-1", L::t("США", "United States"), "US", L::t("Нью-Йорк", "New York"),
+               ServerTier::premium, false, 96),
+        server("jp-tyo-1", L::t("Япония", "Japan"), "JP", L::t("Токио", "Tokyo"),
+               ServerTier::premium, false, 178),
+        server("sg-sin-1", L::t("Сингапур", "Singapore"), "SG", L::t("Сингапур", "Singapore"),
+               ServerTier::premium, false, 205),
+    };
+  }
+  std::optional<VpnServerInfo> firstDemo() const { return demo().front(); }
+  int networkCount() const { return int(network().size()); }
+  int demoCount() const { return int(demo().size()); }
+  std::optional<int> latencyOf(const QString&) const { return std::nullopt; }
+
+  std::optional<VpnServerInfo> selected() const {
+    const QString id = selectedId_.value_or(prefs_.selectedServerId().value_or(QString()));
+    std::vector<VpnServerInfo> all = network();
+    for (const VpnServerInfo& entry : demo()) {
+      all.push_back(entry);
+    }
+    for (const VpnServerInfo& entry : all) {
+      if (entry.id == id) {
+        return entry;
+      }
+    }
+    return network().front();
+  }
+  void select(const VpnServerInfo& server) {
+    selectedId_ = server.id;
+    prefs_.setSelectedServerId(server.id);
+    emit changed();
+  }
+  QVariant selectedValue() const { return QVariant::fromValue(*selected()); }
+
+ signals:
+  void changed();
+
+ private:
+  static VpnServerInfo server(const char* id, const QString& country, const char* code,
+                              const QString& city, ServerTier tier, bool real,
+                              std::optional<int> latency) {
+    VpnServerInfo info;
+    info.id = QString::fromLatin1(id);
+    info.country = country;
+    info.countryCode = QString::fromLatin1(code);
+    info.city = city;
+    info.tier = tier;
+    info.real = real;
+    info.latency = latency;
+    return info;
+  }
+
+  AppPrefs& prefs_;
+  std::optional<QString> selectedId_;
+};
+
+}  // namespace
+
+struct AppRoot::Objects {
+  std::unique_ptr<AppPrefs> prefs;
+  std::unique_ptr<SoundPort> sound;
+  DesktopHapticPort haptics;
+  std::unique_ptr<AppFx> fx;
+  std::unique_ptr<SecureStore> secureStore;
+  std::unique_ptr<TokenStorage> tokens;
+  std::unique_ptr<AuthState> auth;
+  std::unique_ptr<InterimCatalogue> servers;
+  std::unique_ptr<DesktopChannel> channel;
+  std::unique_ptr<DesktopBridge> bridge;
+  std::unique_ptr<DesktopVlessService> vpn;
+  std::unique_ptr<ConsoleLog> console;
+  std::unique_ptr<NavState> nav;
+  std::unique_ptr<QuickUiPorts> ui;
+  std::unique_ptr<ConnectFlow> flow;
+  std::unique_ptr<LQml> l;
+  std::unique_ptr<BrandInfo> brand;
+  Clock* clock = nullptr;
+};
+
+AppRoot::AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent)
+    : QObject(parent),
+      messenger_(messenger),
+      options_(std::move(options)),
+      objects_(std::make_unique<Objects>()) {}
+
+AppRoot::~AppRoot() {
+  dispose();
+}
+
+QCoro::Task<bool> AppRoot::start() {
+  QPointer<AppRoot> self(this);
+  Objects& o = *objects_;
+  o.clock = options_.clock != nullptr ? options_.clock : &Clock::system();
+
+  // The settings first: the language decides every text built from here on.
+  o.prefs = options_.prefsIniPath.isEmpty() ? std::make_unique<AppPrefs>()
+                                            : std::make_unique<AppPrefs>(options_.prefsIniPath);
+  o.prefs->init();
+  const QString language = o.prefs->language();
+  auto applyLanguage = [](const QString& value) {
+    L::init(value == QLatin1String("system") ? std::nullopt : std::optional<QString>(value));
+  };
+  applyLanguage(language);
+  // Connected before any view: the language is switched before the frame rebuilds for it.
+  QObject::connect(o.prefs.get(), &AppPrefs::changed, this,
+                   [prefs = o.prefs.get(), applyLanguage, last = language]() mutable {
+                     if (prefs->language() != last) {
+                       last = prefs->language();
+                       applyLanguage(last);
+                     }
+                   });
+
+  if (options_.sounds) {
+    o.sound = std::make_unique<QtSoundPort>();
+  } else {
+    o.sound = std::make_unique<SilentSoundPort>();
+  }
+  o.fx = std::make_unique<AppFx>(*o.prefs, *o.sound, o.haptics);
+  // Loading the sounds is not waited for; effects stay silent until it has run.
+  QTimer::singleShot(0, o.fx.get(), [fx = o.fx.get()] { fx->init(); });
+
+  o.secureStore = std::make_unique<SecureStore>(options_.secureStore);
+  o.tokens = std::make_unique<TokenStorage>(*o.secureStore);
+  o.auth = std::make_unique<AuthState>(*o.tokens, options_.settings);
+  co_await o.auth->restoreSession();
+  if (!self) {
+    co_return false;
+  }
+  if (o.auth->status() == AuthStatus::signedOut) {
+    o.auth->continueAsGuest();
+  }
+
+  o.servers = std::make_unique<InterimCatalogue>(*o.prefs);
+
+  o.channel = std::make_unique<DesktopChannel>(messenger_);
+  o.bridge = std::make_unique<DesktopBridge>(*o.channel);
+  o.vpn = std::make_unique<DesktopVlessService>(
+      *o.channel, *o.bridge, *o.clock, options_.settings.ruleSetBase, DesktopVlessService::Ports{});
+  o.console = std::make_unique<ConsoleLog>();
+  o.console->add(ConsoleLog::firstLine(), ConsoleTone::info);
+  o.nav = std::make_unique<NavState>();
+  o.ui = std::make_unique<QuickUiPorts>();
+
+  ConnectFlow::Ports flowPorts;
+  AuthState* auth = o.auth.get();
+  InterimCatalogue* servers = o.servers.get();
+  const BuildSettings settings = options_.settings;
+  flowPorts.signedIn = [auth] { return auth->signedIn(); };
+  flowPorts.fetchLink = [auth](QString serverId) -> QCoro::Task<QString> {
+    const VpnLinkResult result = co_await auth->api().vpnLink(serverId);
+    co_return result.link;
+  };
+  flowPorts.firstDemoServer = [servers] { return servers->firstDemo(); };
+  flowPorts.selectServer = [servers](const VpnServerInfo& server) { servers->select(server); };
+  flowPorts.missingRuleSets = [settings]() -> QCoro::Task<QStringList> {
+    const std::vector<RuleSet> missing = co_await unreachableRuleSets(settings.ruleSetBase);
+    QStringList tags;
+    for (const RuleSet& set : missing) {
+      tags << QString::fromStdString(set.tag());
+    }
+    co_return tags;
+  };
+  flowPorts.diagnoseNetwork = [settings]() -> QCoro::Task<std::optional<NetworkVerdict>> {
+    WhitelistProbe probe(settings);
+    const NetVerdict verdict = co_await probe.run();
+    co_return toNetworkVerdict(verdict);
+  };
+  flowPorts.blockListSource = QString::fromStdString(settings.blockListSource);
+  o.flow = std::make_unique<ConnectFlow>(
+      ConnectFlow::Deps{*o.vpn, *o.bridge, *o.prefs, *o.fx, *o.console, *o.nav, *o.ui, *o.clock},
+      std::move(flowPorts));
+  o.l = std::make_unique<LQml>();
+  o.brand = std::make_unique<BrandInfo>(QString::fromStdString(settings.siteCaption),
+                                        QString::fromStdString(settings.tagline));
+
+  registerForQml();
+  engine_ = std::make_unique<QQmlApplicationEngine>();
+  engine_->setProperty("zanviRoot", QVariant::fromValue<QObject*>(this));
+  engine_->load(QUrl(QStringLiteral("qrc:/zanvi/app/qml/Root.qml")));
+  if (window() == nullptr) {
+    diagnostic(QStringLiteral("the main window could not be built"));
+    co_return false;
+  }
+  co_return true;
+}
+
+QQuickWindow* AppRoot::window() const {
+  if (!engine_ || engine_->rootObjects().isEmpty()) {
+    return nullptr;
+  }
+  return qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
+}
+
+QQmlApplicationEngine* AppRoot::engine() const {
+  return engine_.get();
+}
+
+void AppRoot::dispose() {
+  engine_.reset();
+  if (objects_->vpn) {
+    objects_->vpn->dispose();
+  }
+}
+
+AppPrefs& AppRoot::prefs() const {
+  return *objects_->prefs;
+}
+AuthState& AppRoot::auth() const {
+  return *objects_->auth;
+}
+ConsoleLog& AppRoot::console() const {
+  return *objects_->console;
+}
+NavState& AppRoot::nav() const {
+  return *objects_->nav;
+}
+VpnService& AppRoot::vpn() const {
+  return *objects_->vpn;
+}
+ConnectFlow& AppRoot::flow() const {
+  return *objects_->flow;
+}
+
+void AppRoot::registerForQml() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    registerThemeItems();
+    // Every shared object is one instance per root, found through the asking engine.
+    auto shared = [](const char* name, auto pick) {
+      using T = std::remove_pointer_t<decltype(pick(std::declval<Objects&>()))>;
+      qmlRegisterSingletonType<T>(
+          "Zanvi", 1, 0, name, [pick](QQmlEngine* engine, QJSEngine*) -> QObject* {
+            QObject* object = pick(*rootOf(engine)->objects_);
+            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+            return object;
+          });
+    };
+    shared("AuthState", [](Objects& o) { return o.auth.get(); });
+    shared("AppPrefs", [](Objects& o) { return o.prefs.get(); });
+    shared("AppFx", [](Objects& o) { return o.fx.get(); });
+    shared("ServersState", [](Objects& o) { return o.servers.get(); });
+    shared("ConnectFlow", [](Objects& o) { return o.flow.get(); });
+    shared("NavState", [](Objects& o) { return o.nav.get(); });
+    shared("ConsoleLog", [](Objects& o) { return o.console.get(); });
+    shared("VpnService", [](Objects& o) { return static_cast<VpnService*>(o.vpn.get()); });
+    shared("L", [](Objects& o) { return o.l.get(); });
+    shared("UiPorts", [](Objects& o) { return o.ui.get(); });
+    shared("Brand", [](Objects& o) { return o.brand.get(); });
+    qmlRegisterSingletonType<AppRoot>(
+        "Zanvi", 1, 0, "AppRoot", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+          AppRoot* root = rootOf(engine);
+          QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+          return root;
+        });
+  });
+}
+
+QObject* AppRoot::createShellController(QObject* owner) {
+  Objects& o = *objects_;
+  AuthState* auth = o.auth.get();
+  InterimCatalogue* servers = o.servers.get();
+  ShellController::Ports ports;
+  ports.signedIn = [auth] { return auth->signedIn(); };
+  ports.selectedServer = [servers] { return servers->selected(); };
+  ports.serversRefreshedAt = [] { return std::optional<QDateTime>(); };
+  ports.serversFresh = [] { return false; };
+  ports.networkServerCount = [servers] { return servers->networkCount(); };
+  ports.demoServerCount = [servers] { return servers->demoCount(); };
+  ports.probeLatencies = [] {};
+  ports.refreshServers = [] {};
+  ports.refetchAccount = [auth] { [[maybe_unused]] auto task = auth->refreshAccountInfo(); };
+  auto* controller = new ShellController(
+      ShellController::Deps{*o.vpn, *o.flow, *o.fx, *o.console, *o.prefs, *o.clock},
+      std::move(ports), owner);
+  QObject::connect(o.auth.get(), &AuthState::changed, controller, &ShellController::onAuthChanged);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, controller,
+                   [controller](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) {
+                       controller->onResumed();
+                     }
+                   });
+  controller->start();
+  QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+  return controller;
+}
+
+void AppRoot::shellShown(QObject* controller, QObject* owner) {
+  if (auto* shell = qobject_cast<ShellController*>(controller)) {
+    [[maybe_unused]] auto task = shell->maybeAutoConnect(viewContextFor(owner));
+  }
+}
+
+QObject* AppRoot::createHomePresenter(QObject* owner) {
+  Objects& o = *objects_;
+  AuthState* auth = o.auth.get();
+  InterimCatalogue* servers = o.servers.get();
+  QuickUiPorts* ui = o.ui.get();
+  HomePresenter::Ports ports;
+  ports.selectedServer = [servers] { return servers->selected(); };
+  ports.latencyOf = [servers](const QString& id) { return servers->latencyOf(id); };
+  ports.guest = [auth] { return auth->status() == AuthStatus::guest; };
+  ports.plan = [auth] { return auth->planText(); };
+  ports.email = [auth] { return auth->emailText(); };
+  ports.viewContext = viewContextFor;
+  ports.pushLogin = [ui](ViewContextPtr view) {
+    [[maybe_unused]] auto task = ui->pushRoute(std::move(view), QStringLiteral("/login"));
+  };
+  auto* presenter =
+      new HomePresenter(HomePresenter::Deps{*o.vpn, *o.flow, *o.prefs, *o.fx, *o.nav, *o.console},
+                        std::move(ports), {o.auth.get(), o.servers.get()}, owner);
+  QQmlEngine::setObjectOwnership(presenter, QQmlEngine::CppOwnership);
+  return presenter;
+}
+
+}  // namespace zanvi
+
+#include "app_root.moc"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "app/core/storage/secure_store.h"
+#include "channel/binary_messenger.h"
+#include "engine/build_settings.h"
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace zanvi {
+
+class AppPrefs;
+class AuthState;
+class Clock;
+class ConnectFlow;
+class ConsoleLog;
+class NavState;
+class VpnService;
+
+// The app's start-up sequence and its root: the eight shared objects, registered once for QML
+// and kept for the whole run, and the frame window built over them.
+class AppRoot : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    BuildSettings settings = BuildSettings::defaults();
+    QString prefsIniPath;            // empty: the per-user store
+    SecureStoreOptions secureStore;  // folder empty: the per-user folder
+    Clock* clock = nullptr;          // null: the system clock
+    bool sounds = true;              // false: effects play into a silent port (tests, tools)
+  };
+
+  AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent = nullptr);
+  ~AppRoot() override;
+
+  // Opens the settings, fixes the language, restores the session or continues as a guest,
+  // loads the own keys, starts the server-list refresh and builds the frame window. False
+  // when the window could not be built.
+  QCoro::Task<bool> start();
+
+  QQuickWindow* window() const;
+  QQmlApplicationEngine* engine() const;
+  // Stops the service's timers and discards the views; the shared objects stay.
+  void dispose();
+
+  // For the frame: a shell controller and a home presenter owned by `owner` (a QML item).
+  Q_INVOKABLE QObject* createShellController(QObject* owner);
+  Q_INVOKABLE QObject* createHomePresenter(QObject* owner);
+  // For the shell: after its first frame, the auto-connect check for the shell `owner`.
+  Q_INVOKABLE void shellShown(QObject* controller, QObject* owner);
+
+  // The shared objects, for the program and its tests; valid once start() has run.
+  AppPrefs& prefs() const;
+  AuthState& auth() const;
+  ConsoleLog& console() const;
+  NavState& nav() const;
+  VpnService& vpn() const;
+  ConnectFlow& flow() const;
+
+ private:
+  struct Objects;
+  void registerForQml();
+
+  channel::BinaryMessenger& messenger_;
+  Options options_;
+  std::unique_ptr<Objects> objects_;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+};
+
+}  // namespace zanvi

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Window
+import Zanvi
+import "../theme"
+
+// The main window: the frame, rebuilt whole when the interface language changes, and the
+// dialog layer above it that the shared routines draw into.
+Window {
+    id: window
+    objectName: "mainWindow"
+    title: "Zanvi VPN"
+    x: 10
+    y: 10
+    width: 1280
+    height: 720
+    minimumWidth: 880
+    minimumHeight: 620
+    color: Theme.background
+    visible: false
+
+    Loader {
+        id: frameLoader
+        objectName: "frameLoader"
+        anchors.fill: parent
+        source: "Frame.qml"
+        // Keyed on the language setting: a new value discards the tree and builds it anew.
+        property string key: AppPrefs.language
+        onKeyChanged: {
+            dialogs.closeSheet(undefined)
+            active = false
+            active = true
+        }
+    }
+
+    DialogHost {
+        id: dialogs
+        objectName: "dialogHost"
+        Component.onCompleted: Dialogs.host = dialogs
+    }
+
+    Component {
+        id: choiceSheet
+        ChoiceSheet {}
+    }
+
+    // The logic's sheets and short messages.
+    Connections {
+        target: UiPorts
+        function onSheetRequested(id, spec) {
+            Dialogs.showSheet(choiceSheet, { spec: spec }, function(result) {
+                UiPorts.finishSheet(id, result === undefined ? "" : String(result), result !== undefined)
+            })
+        }
+        function onSnackRequested(id, text, actionLabel) {
+            Dialogs.showSnack(text, actionLabel, actionLabel !== "" ? function() { UiPorts.snackAction(id) } : null)
+        }
+    }
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import Zanvi
+
+// Draws sheets, confirmations and short messages over the whole window.
+Item {
+    id: host
+    anchors.fill: parent
+    readonly property bool wide: AppLayout.wide(width)
+    readonly property bool sheetOpen: sheetLoader.active
+    property var onSheetClosed: null
+    property bool closing: false
+
+    function showSheet(component, properties, onClosed) {
+        if (sheetLoader.active) closeSheet(undefined)
+        onSheetClosed = onClosed
+        sheetLoader.setSource("", {})
+        sheetLoader.props = properties
+        sheetLoader.sourceComponent = component
+        sheetLoader.active = true
+    }
+    function closeSheet(result) {
+        if (!sheetLoader.active || closing) return
+        closing = true
+        const callback = onSheetClosed
+        onSheetClosed = null
+        sheetLoader.active = false
+        sheetLoader.sourceComponent = null
+        closing = false
+        if (callback) callback(result)
+    }
+    function confirm(title, message, confirmLabel, onAnswer) {
+        showSheet(confirmComponent, { title: title, message: message, confirmLabel: confirmLabel },
+                  function(result) { if (onAnswer) onAnswer(result === true) })
+    }
+    function showSnack(text, actionLabel, action) {
+        snack.text = text
+        snack.actionLabel = actionLabel
+        snack.action = action
+        snack.visible = true
+        snackTimer.restart()
+    }
+
+    Rectangle {
+        id: dim
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+        visible: sheetLoader.active
+        MouseArea { anchors.fill: parent; onClicked: host.closeSheet(undefined) }
+    }
+
+    Rectangle {
+        id: sheetCard
+        objectName: "sheet"
+        visible: sheetLoader.active
+        color: Theme.card
+        radius: host.wide ? 10 : 14
+        border { color: host.wide ? Theme.border : "transparent"; width: 1 }
+        width: host.wide ? Math.min(460, host.width - 80) : host.width
+        height: Math.min(flick.contentHeight + 48, host.wide ? host.height - 80 : host.height * 0.9)
+        x: (host.width - width) / 2
+        y: host.wide ? (host.height - height) / 2 : host.height - height + (host.wide ? 0 : radius)
+        MouseArea { anchors.fill: parent }  // taps on the card do not dismiss it
+        Flickable {
+            id: flick
+            anchors { fill: parent; margins: 24; bottomMargin: host.wide ? 24 : 24 + sheetCard.radius }
+            contentWidth: width
+            contentHeight: sheetLoader.item ? sheetLoader.item.implicitHeight : 0
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Loader {
+                id: sheetLoader
+                property var props: ({})
+                active: false
+                width: flick.width
+                onLoaded: {
+                    for (const key in props) item[key] = props[key]
+                    if (item.finished) item.finished.connect(function(result) { host.closeSheet(result) })
+                }
+            }
+        }
+    }
+
+    Component {
+        id: confirmComponent
+        Column {
+            id: confirmBody
+            property string title
+            property string message
+            property string confirmLabel
+            signal finished(var result)
+            spacing: 14
+            Text {
+                width: parent.width
+                text: confirmBody.title
+                color: Theme.cream
+                wrapMode: Text.Wrap
+                font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
+            }
+            Text {
+                width: parent.width
+                text: confirmBody.message
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                font { family: Theme.body; pixelSize: 15 }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                OutlineBtn {
+                    objectName: "confirmCancel"
+                    text: L.t("Отмена", "Cancel")
+                    action: function() { confirmBody.finished(false) }
+                }
+                SolidButton {
+                    objectName: "confirmOk"
+                    text: confirmBody.confirmLabel
+                    fill: Theme.bad
+                    ink: Theme.cream
+                    action: function() { confirmBody.finished(true) }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: snack
+        objectName: "snack"
+        property string text
+        property string actionLabel
+        property var action: null
+        visible: false
+        width: Math.min(host.width - 32, snackRow.implicitWidth + 32)
+        height: snackRow.implicitHeight + 24
+        radius: 6
+        color: Theme.cream
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: host.wide ? 24 : 88 }
+        Row {
+            id: snackRow
+            anchors.centerIn: parent
+            spacing: 18
+            Text {
+                objectName: "snackText"
+                text: snack.text
+                color: Theme.background
+                width: Math.min(implicitWidth, host.width - 160)
+                wrapMode: Text.Wrap
+                font { family: Theme.body; pixelSize: 14 }
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "snackAction"
+                visible: snack.actionLabel !== ""
+                text: snack.actionLabel.toUpperCase()
+                color: Theme.bad
+                font { family: Theme.mono; pixelSize: 12; weight: Font.Bold }
+                anchors.verticalCenter: parent.verticalCenter
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    onClicked: {
+                        snack.visible = false
+                        if (snack.action) snack.action()
+                    }
+                }
+            }
+        }
+        MouseArea { anchors.fill: parent; z: -1; onClicked: snack.visible = false }
+        Timer {
+            id: snackTimer
+            interval: 4000
+            running: false
+            onTriggered: if (snack.actionLabel === "") snack.visible = false
+        }
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Window
+import Zanvi
+
+// Full-width note in error colours.
+Rectangle {
+    property string text
+    implicitHeight: note.implicitHeight + 20
+    implicitWidth: 320
+    radius: 6
+    color: Theme.errorFill
+    Text {
+        id: note
+        anchors { fill: parent; margins: 10 }
+        text: parent.text
+        color: Theme.errorText
+        wrapMode: Text.Wrap
+        font { family: Theme.body; pixelSize: 14 }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Window
+import Zanvi
+import QtQuick.Shapes
+
+// A line icon on a 24-unit grid; `filled` fills its closed outlines.
+Item {
+    id: icon
+    property string name
+    property bool filled: false
+    property color color: Theme.cream
+    property real size: 22
+    implicitWidth: size
+    implicitHeight: size
+
+    readonly property var paths: ({
+        "home": "M12 3 L21 11 L19 11 L19 21 L14 21 L14 15 L10 15 L10 21 L5 21 L5 11 L3 11 Z",
+        "globe": "M12 3 A9 9 0 1 0 12.01 3 Z M3 12 L21 12 M12 3 C7.5 7 7.5 17 12 21 C16.5 17 16.5 7 12 3 Z",
+        "tag": "M3 3 L11 3 L21 13 L13 21 L3 11 Z M7.5 6 A1.5 1.5 0 1 0 7.51 6 Z",
+        "sliders": "M4 6 L20 6 M4 12 L20 12 M4 18 L20 18 M8 4 L8 8 M15 10 L15 14 M10 16 L10 20",
+        "key": "M8 4 A5 5 0 1 0 8.01 4 Z M13 9 L21 9 L21 12 M18 9 L18 12",
+        "power": "M12 3 L12 12 M7 6.5 A8 8 0 1 0 17 6.5",
+        "refresh": "M20 12 A8 8 0 1 1 17.6 6.3 M20 4 L20 9 L15 9",
+        "expand": "M7 10 L12 15 L17 10",
+        "person": "M12 4 A4 4 0 1 0 12.01 4 Z M4 21 C4 14.5 20 14.5 20 21 Z",
+        "personAdd": "M10 4 A4 4 0 1 0 10.01 4 Z M2 21 C2 14.5 18 14.5 18 21 Z M20 6 L20 12 M17 9 L23 9",
+        "chevron": "M9 6 L15 12 L9 18",
+        "northEast": "M7 17 L17 7 M9 7 L17 7 L17 15",
+        "back": "M15 6 L9 12 L15 18"
+    })
+
+    Shape {
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: 1.8
+            fillColor: icon.filled ? icon.color : "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.paths[icon.name] || "" }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Zanvi
+
+// Outlined button with cream text; without an action drawn at half strength and inert.
+Rectangle {
+    id: button
+    property string text
+    property string icon
+    property var action: null
+    signal clicked()
+    implicitHeight: 50
+    implicitWidth: row.implicitWidth + 48
+    radius: 6
+    color: mouse.pressed ? Theme.alpha(Theme.cream, 0.08) : "transparent"
+    border { color: Theme.alpha(Theme.cream, 0.45); width: 1.5 }
+    readonly property bool enabledAction: action !== null && action !== undefined
+    opacity: enabledAction ? 1.0 : 0.5
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 10
+        Icon {
+            visible: button.icon !== ""
+            name: button.icon
+            size: 20
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: button.text.toUpperCase()
+            color: Theme.cream
+            font { family: Theme.display; pixelSize: 18; weight: Font.DemiBold; letterSpacing: 1.2 }
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: button.enabledAction
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            AppFx.tap()
+            button.clicked()
+            button.action()
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import Zanvi
+
+// Icon, title, optional subline and trailing element, optional divider. With an action and no
+// trailing element: a chevron, or a north-east arrow for links that leave the app.
+Item {
+    id: row
+    property string icon
+    property string title
+    property string subline
+    property bool destructive: false
+    property bool external: false
+    property bool divider: true
+    property var action: null
+    property Component trailing: null
+    implicitHeight: Math.max(56, column.implicitHeight + 24)
+    implicitWidth: 320
+    readonly property color ink: destructive ? Theme.bad : Theme.cream
+
+    Rectangle {
+        anchors.fill: parent
+        color: mouse.pressed ? Theme.alpha(Theme.cream, 0.05) : "transparent"
+    }
+    Icon {
+        id: glyph
+        name: row.icon
+        color: row.ink
+        size: 20
+        visible: row.icon !== ""
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+    }
+    Column {
+        id: column
+        anchors {
+            left: glyph.visible ? glyph.right : parent.left
+            leftMargin: 14
+            right: tail.left
+            rightMargin: 12
+            verticalCenter: parent.verticalCenter
+        }
+        spacing: 3
+        Text {
+            width: parent.width
+            text: row.title
+            color: row.ink
+            elide: Text.ElideRight
+            font { family: Theme.body; pixelSize: 15; weight: Font.Medium }
+        }
+        Text {
+            visible: row.subline !== ""
+            width: parent.width
+            text: row.subline.toUpperCase()
+            color: Theme.secondary
+            elide: Text.ElideRight
+            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+        }
+    }
+    Item {
+        id: tail
+        width: childrenRect.width
+        height: parent.height
+        anchors { right: parent.right; rightMargin: 16 }
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: row.trailing
+        }
+        Icon {
+            visible: !row.trailing && !!row.action
+            name: row.external ? "northEast" : "chevron"
+            color: Theme.secondary
+            size: 18
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    Rectangle {
+        visible: row.divider
+        height: 1
+        color: Theme.divider
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: !!row.action
+        z: -1
+        onClicked: { AppFx.tap(); row.action() }
+    }
+}

@@ -1,0 +1,32 @@
+pragma Singleton
+import QtQuick
+
+// Colour roles, type faces and the tones of the connection.
+QtObject {
+    readonly property color background: "#0C0C0E"
+    readonly property color card: "#151518"
+    readonly property color border: "#2A2A30"
+    readonly property color divider: "#222226"
+    readonly property color cream: "#F4F1EA"
+    readonly property color secondary: "#8E8B86"
+    readonly property color faint: "#5B5A58"
+    readonly property color good: "#3FE0A8"
+    readonly property color busy: "#FF8A33"
+    readonly property color bad: "#FF4433"
+    readonly property color errorText: "#FFB4A8"
+    readonly property color errorFill: "#3A1412"
+    readonly property color purchase: "#E5231B"
+    readonly property color greenFill: "#12352A"
+
+    readonly property string display: "Oswald"
+    readonly property string body: "IBM Plex Sans"
+    readonly property string mono: "JetBrains Mono"
+
+    // Base (darkest) colour of each surface tone: red, amber, green.
+    readonly property var toneBase: ["#3A0B09", "#4A2206", "#07301F"]
+    // The connection's colour for a tone index.
+    function toneColour(tone) { return tone === 2 ? good : (tone === 1 ? busy : bad) }
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    readonly property int wideFrom: 760
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace zanvi {
+
+// The operator's brand captions of this build, for the views.
+class BrandInfo : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString siteCaption READ siteCaption CONSTANT)
+  Q_PROPERTY(QString tagline READ tagline CONSTANT)
+  Q_PROPERTY(QString versionCaption READ versionCaption CONSTANT)
+
+ public:
+  BrandInfo(QString siteCaption, QString tagline, QObject* parent = nullptr)
+      : QObject(parent), siteCaption_(std::move(siteCaption)), tagline_(std::move(tagline)) {}
+
+  QString siteCaption() const { return siteCaption_; }
+  QString tagline() const { return tagline_; }
+  static QString versionCaption() { return QStringLiteral("v0.2.1 · windows"); }
+
+ private:
+  QString siteCaption_;
+  QString tagline_;
+};
+
+}  // namespace zanvi

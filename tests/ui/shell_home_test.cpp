@@ -1,0 +1,148 @@
+// The real root, offscreen, with a scripted host: what a user sees and presses.
+
+#include <QQmlProperty>
+
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/console_log.h"
+#include "app/core/vpn/vpn_service.h"
+#include "app/features/shell/nav_state.h"
+#include "ui_fixture.h"
+
+namespace zanvi::uitest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShellHome : public UiFixture {
+ protected:
+  void connectToDemo() {
+    click(QStringLiteral("mainButton"));
+    ASSERT_NE(find(QStringLiteral("choiceSheet")), nullptr) << "the guest choice sheet opens";
+    click(QStringLiteral("sheetChoice_demo"));
+    advance(6000ms);
+    ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
+  }
+};
+
+TEST_F(ShellHome, FirstStartIsAGuestInTheSystemLanguage) {
+  boot();  // empty store; the process runs with a Russian system locale
+  EXPECT_EQ(text("statusWord"), QStringLiteral("НЕ ЗАЩИЩЕНО"));
+  EXPECT_EQ(text("sideStatus"), QStringLiteral("НЕ ЗАЩИЩЕНО"));
+  EXPECT_EQ(text("mainButton"), QStringLiteral("ПОДКЛЮЧИТЬ"));
+  EXPECT_EQ(text("metricLabel"), QStringLiteral("РЕЖИМ"));
+  EXPECT_EQ(text("metricValue"), QStringLiteral("СЕТЬ ZANVI"));
+  EXPECT_NE(find(QStringLiteral("guestHint")), nullptr)
+      << "a guest on a network server sees the hint";
+  EXPECT_EQ(find(QStringLiteral("sessionTimer")), nullptr);
+  EXPECT_EQ(root().console().entries().constFirst().text,
+            QStringLiteral("zanvi vpn 0.2.1 · windows"));
+  // Every effect starts off: the pixel logo stands in for the mascot, no edge glow.
+  EXPECT_NE(find(QStringLiteral("pixelLogo")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("mascot")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("edgeGlow")), nullptr);
+  EXPECT_TRUE(hostCalls.empty()) << "nothing asks the host before the user does";
+}
+
+TEST_F(ShellHome, ConnectsAndDisconnectsADemoServerFromTheHomeScreen) {
+  boot(QStringLiteral("en"));
+  connectToDemo();
+  EXPECT_EQ(text("statusWord"), QStringLiteral("PROTECTED"));
+  EXPECT_EQ(text("sideStatus"), QStringLiteral("PROTECTED"));
+  EXPECT_EQ(text("sideServer"), QStringLiteral("DE-FRA-1 · DEMO"));
+  EXPECT_EQ(text("mainButton"), QStringLiteral("DISCONNECT"));
+  EXPECT_EQ(text("metricLabel"), QStringLiteral("TRAFFIC"));
+  EXPECT_EQ(find(QStringLiteral("guestHint")), nullptr);
+  EXPECT_TRUE(consoleTexts().contains(QStringLiteral("protection on · de-fra-1 · demo")))
+      << consoleTexts().join('\n').toStdString();
+
+  const QString before = find(QStringLiteral("sessionTimer"))->property("text").toString();
+  advance(3000ms, 500ms);
+  const QString after = find(QStringLiteral("sessionTimer"))->property("text").toString();
+  EXPECT_TRUE(before.startsWith("00:")) << before.toStdString();
+  EXPECT_NE(before, after) << "the timer advances while connected";
+  EXPECT_TRUE(text("metricValue").endsWith(" B") || text("metricValue").endsWith(" KB"))
+      << text("metricValue").toStdString();
+
+  click(QStringLiteral("mainButton"));
+  advance(2000ms);
+  EXPECT_EQ(root().vpn().state(), VpnConnectionState::disconnected);
+  EXPECT_EQ(text("statusWord"), QStringLiteral("NOT PROTECTED"));
+  EXPECT_EQ(text("mainButton"), QStringLiteral("CONNECT"));
+  EXPECT_EQ(find(QStringLiteral("sessionTimer")), nullptr);
+  EXPECT_EQ(consoleTexts().constLast(), QStringLiteral("protection off"));
+}
+
+TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
+  boot(QStringLiteral("en"));
+  root().nav().go(NavState::kKeys);
+  settle();
+  EXPECT_NE(find(QStringLiteral("page5")), nullptr);
+  EXPECT_NE(find(QStringLiteral("sideNav")), nullptr);
+
+  resize(700, 700);
+  EXPECT_EQ(find(QStringLiteral("sideNav")), nullptr);
+  EXPECT_NE(find(QStringLiteral("posterNavBar")), nullptr);
+  EXPECT_NE(find(QStringLiteral("page3")), nullptr) << "index 5 shows settings when narrow";
+  EXPECT_EQ(find(QStringLiteral("page5")), nullptr);
+  for (int tab : {0, 1, 2, 3}) {
+    QQuickItem* item = find(QStringLiteral("barItem%1").arg(tab));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->property("selected").toBool()) << "no bar item is selected for index 5";
+  }
+
+  resize(1280, 720);
+  EXPECT_NE(find(QStringLiteral("page5")), nullptr) << "widening shows the keys page again";
+  EXPECT_EQ(root().nav().index(), NavState::kKeys);
+}
+
+TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {
+  boot(QStringLiteral("en"));
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int expected;
+  };
+  const Case wide[] = {{Qt::Key_2, Qt::ControlModifier, 1},
+                       {Qt::Key_5, Qt::ControlModifier, 5},
+                       {Qt::Key_3, Qt::MetaModifier, 2},
+                       {Qt::Key_6, Qt::ControlModifier, 2},
+                       {Qt::Key_1, Qt::ControlModifier, 0}};
+  for (const Case& c : wide) {
+    key(c.key, c.modifiers);
+    EXPECT_EQ(root().nav().index(), c.expected) << "wide, key " << c.key;
+  }
+  resize(700, 700);
+  const Case narrow[] = {{Qt::Key_4, Qt::ControlModifier, 3},
+                         {Qt::Key_5, Qt::ControlModifier, 3},
+                         {Qt::Key_2, Qt::MetaModifier, 1}};
+  for (const Case& c : narrow) {
+    key(c.key, c.modifiers);
+    EXPECT_EQ(root().nav().index(), c.expected) << "narrow, key " << c.key;
+  }
+}
+
+TEST_F(ShellHome, LanguageChangeKeepsTheConnectionAndTheConsole) {
+  boot(QStringLiteral("ru"));
+  connectToDemo();
+  root().nav().go(NavState::kPlans);
+  const QStringList lines = consoleTexts();
+  QQuickItem* shellBefore = find(QStringLiteral("mainShell"));
+
+  root().prefs().setLanguage(QStringLiteral("en"));
+  settle(10);
+  EXPECT_NE(find(QStringLiteral("mainShell")), shellBefore) << "the frame is built anew";
+  EXPECT_EQ(root().vpn().state(), VpnConnectionState::connected);
+  EXPECT_EQ(root().nav().index(), NavState::kPlans);
+  EXPECT_EQ(text("sideStatus"), QStringLiteral("PROTECTED"));
+  root().nav().go(NavState::kHome);
+  settle();
+  EXPECT_EQ(text("statusWord"), QStringLiteral("PROTECTED"));
+  EXPECT_EQ(text("mainButton"), QStringLiteral("DISCONNECT"));
+  const QStringList now = consoleTexts();
+  ASSERT_GE(now.size(), lines.size());
+  EXPECT_EQ(now.mid(0, lines.size()), lines) << "console entries survive the rebuild";
+  EXPECT_TRUE(lines.contains(QStringLiteral("защита включена · de-fra-1 · демо")));
+}
+
+}  // namespace
+}  // namespace zanvi::uitest

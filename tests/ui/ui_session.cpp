@@ -1,0 +1,143 @@
+#include "ui_session.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/console_log.h"
+
+namespace zanvi::uitest {
+
+namespace {
+
+QQuickItem* findVisible(QQuickItem* item, const QString& name) {
+  if (item == nullptr || !item->isVisible()) {
+    return nullptr;
+  }
+  if (item->objectName() == name) {
+    return item;
+  }
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findVisible(child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+UiSession::UiSession() {
+  qputenv("HOME", home_.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home_.path() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home_.path() + "/data").toUtf8());
+  link_ = std::make_unique<channel::InProcessLink>();
+  // The host's side: every call is answered at once, the way a healthy host answers.
+  host_ =
+      std::make_unique<channel::MethodChannel>(link_->second(), "da.devezuvi.ved/desktop_vless");
+  host_->setMethodCallHandler(
+      [this](channel::MethodCall call, std::unique_ptr<channel::MethodResult> result) {
+        hostCalls.push_back(call.method);
+        if (call.method == "network.check") {
+          result->success(channel::ValueMap{});
+        } else if (call.method == "helper.status") {
+          result->success(channel::ValueMap{{"installed", true}, {"reachable", true}});
+        } else if (call.method == "connect" && !connectErrorCode.empty()) {
+          result->error(connectErrorCode, connectErrorMessage);
+        } else if (call.method == "connect" || call.method == "disconnect") {
+          result->success(true);
+        } else if (call.method == "stats") {
+          result->success(channel::ValueList{std::int64_t(2048), std::int64_t(4096)});
+        } else {
+          result->notImplemented();
+        }
+      });
+}
+
+UiSession::~UiSession() {
+  root_.reset();
+  host_.reset();
+  link_.reset();
+}
+
+bool UiSession::boot(const QString& language) {
+  const QString prefsPath = home_.path() + "/prefs.ini";
+  if (!language.isEmpty()) {
+    AppPrefs prefs(prefsPath);
+    prefs.init();
+    prefs.setLanguage(language);
+  }
+  AppRoot::Options options;
+  options.prefsIniPath = prefsPath;
+  options.secureStore.folder = home_.path() + "/secure";
+  options.secureStore.useKeyring = false;
+  options.clock = &clock_;
+  options.sounds = false;
+  root_ = std::make_unique<AppRoot>(link_->first(), options);
+  if (!QCoro::waitFor(root_->start())) {
+    return false;
+  }
+  // The window's minimum keeps it wide; the tests also look at narrow layouts.
+  window()->setMinimumSize(QSize(320, 480));
+  window()->show();
+  const bool exposed = QTest::qWaitForWindowExposed(window());
+  settle();
+  return exposed;
+}
+
+QQuickItem* UiSession::find(const QString& name) const {
+  return findVisible(window()->contentItem(), name);
+}
+
+QString UiSession::text(const QString& name) const {
+  QQuickItem* item = find(name);
+  return item != nullptr ? item->property("text").toString()
+                         : QStringLiteral("<missing %1>").arg(name);
+}
+
+bool UiSession::click(const QString& name) {
+  settle();
+  QQuickItem* item = find(name);
+  if (item == nullptr) {
+    return false;
+  }
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  settle();
+  return true;
+}
+
+void UiSession::key(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(window(), Qt::Key(key), modifiers);
+  settle();
+}
+
+void UiSession::resize(int width, int height) {
+  window()->resize(width, height);
+  settle(10);
+}
+
+void UiSession::settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+void UiSession::advance(std::chrono::milliseconds total, std::chrono::milliseconds step) {
+  for (auto done = std::chrono::milliseconds(0); done < total; done += step) {
+    clock_.advance(step);
+    settle(2);
+  }
+}
+
+QStringList UiSession::consoleTexts() const {
+  QStringList texts;
+  for (const ConsoleEntry& entry : root_->console().entries()) {
+    texts << entry.text;
+  }
+  return texts;
+}
+
+}  // namespace zanvi::uitest
