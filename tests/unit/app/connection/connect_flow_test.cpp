@@ -237,6 +237,19 @@ TEST_F(ConnectFlowTest, BlockedSitesWaitForTheCheckBeforeJudging) {
   EXPECT_EQ(host.count("connect"), 2);
 }
 
+TEST_F(ConnectFlowTest, BlockedSitesStopWaitingForTheCheckAfterTwelveSeconds) {
+  prefs.setDomainRouting(DomainRoutingRule{DomainRoutingMode::onlyBlocked, {}});
+  Gate<TunnelCheck> hold;
+  holdCheck = &hold;
+  start(testing::networkServer());
+  ASSERT_EQ(vpn->state(), VpnConnectionState::connected);
+  advance(12s);
+  EXPECT_TRUE(running.isReady());
+  EXPECT_EQ(host.count("connect"), 1);
+  EXPECT_EQ(vpn->state(), VpnConnectionState::connected);
+  hold.open(TunnelCheck{true, QString("198.51.100.4"), {}, {}});
+}
+
 struct KeyFailureCase {
   const char* name;
   std::function<std::exception_ptr()> failure;

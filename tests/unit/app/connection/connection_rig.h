@@ -151,7 +151,9 @@ class ConnectionRig {
     sound.played.clear();
 
     DesktopVlessService::Ports vpnPorts;
-    vpnPorts.checkTunnel = [this](std::optional<ProxyEndpoint>) { return nextCheck(&checks); };
+    vpnPorts.checkTunnel = [this](std::optional<ProxyEndpoint>) {
+      return holdCheck != nullptr ? through(holdCheck) : nextCheck(&checks);
+    };
     vpnPorts.resolve = [](QString) { return noAddress(); };
     vpn = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
                                                 std::move(vpnPorts));
@@ -218,6 +220,7 @@ class ConnectionRig {
   ScriptedUi ui;
   std::shared_ptr<TestView> view = std::make_shared<TestView>();
   std::deque<TunnelCheck> checks;
+  Gate<TunnelCheck>* holdCheck = nullptr;  // when set, checks wait for it
   std::unique_ptr<DesktopVlessService> vpn;
   std::unique_ptr<ConnectFlow> flow;
 

@@ -416,5 +416,27 @@ TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
   EXPECT_EQ(delay, std::nullopt);
 }
 
+TEST(ResolveHostName, AnswersTheFirstAddressOrNoneAtTheLimit) {
+  testing::ensureQtApp();
+  ManualClock clock;
+  const std::optional<QString> local =
+      QCoro::waitFor(resolveHostName(clock, QStringLiteral("localhost"), 5s));
+  ASSERT_TRUE(local);
+  EXPECT_TRUE(*local == "127.0.0.1" || *local == "::1") << local->toStdString();
+
+  // The system's answer comes through the event loop; the limit on the clock wins here.
+  std::optional<std::optional<QString>> raced;
+  auto task = [](Clock& c, std::optional<std::optional<QString>>& out) -> QCoro::Task<void> {
+    out = co_await resolveHostName(c, QStringLiteral("localhost"), 5s);
+  }(clock, raced);
+  clock.advance(4999ms);
+  EXPECT_FALSE(raced);
+  clock.advance(1ms);
+  ASSERT_TRUE(raced);
+  EXPECT_EQ(*raced, std::nullopt);
+  pump();
+  EXPECT_EQ(*raced, std::nullopt);
+}
+
 }  // namespace
 }  // namespace zanvi
