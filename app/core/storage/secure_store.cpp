@@ -75,7 +75,7 @@ class SecureStore::File {
       return Json::object();
     }
     if (isSealed(content)) {
-      const auto key = _options.useKeyring ? _keyring.key(false) : std::nullopt;
+      const auto key = sealingKey(false);
       const auto plain = key ? unseal(*key, content) : std::nullopt;
       if (!plain) {
         return Json::object();
@@ -94,7 +94,7 @@ class SecureStore::File {
 
   void save(const Json& map) {
     QByteArray content = QByteArray::fromStdString(map.dump());
-    const auto key = _options.useKeyring ? _keyring.key(true) : std::nullopt;
+    const auto key = sealingKey(true);
     if (key) {
       content = seal(*key, content);
     } else if (!_warned) {
@@ -109,6 +109,13 @@ class SecureStore::File {
   }
 
  private:
+  std::optional<QByteArray> sealingKey(bool create) {
+    if (_options.keyProvider) {
+      return _options.keyProvider(create);
+    }
+    return _options.useKeyring ? _keyring.key(create) : std::nullopt;
+  }
+
   // Writes a temporary file created owner-only, syncs it, then renames it over the old one:
   // an interruption at any point leaves either the old or the new file, never a torn one.
   void replace(const QByteArray& content) {

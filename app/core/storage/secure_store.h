@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QThreadPool>
@@ -14,6 +15,9 @@ struct SecureStoreOptions {
   QString folder;          // empty: the user's roaming data folder (SecureStore::defaultFolder)
   bool useKeyring = true;  // false: never ask the Secret Service (tests)
   std::chrono::milliseconds keyringTimeout{3000};
+  // Supplies the sealing key in place of the Secret Service (tests); `create` asks for a new
+  // key when none is kept. None means "no keyring".
+  std::function<std::optional<QByteArray>(bool create)> keyProvider;
   // Runs after the new content is on disk in the temporary file and before it replaces
   // secure.json; a throw here is an interrupted write. For tests.
   std::function<void(const QString& tempPath)> beforeReplace;

@@ -121,6 +121,41 @@ TEST_F(SecureStoreTest, SealingNeedsTheSameKeyAndDetectsTampering) {
   EXPECT_NE(seal(key, "same"), seal(key, "same"));  // fresh nonce every time
 }
 
+TEST_F(SecureStoreTest, WithAKeyringTheFileIsSealed) {
+  std::optional<QByteArray> kept;
+  SecureStoreOptions o = options();
+  o.keyProvider = [&kept](bool create) -> std::optional<QByteArray> {
+    if (!kept && create) {
+      kept = QByteArray(32, 'z');
+    }
+    return kept;
+  };
+  {
+    SecureStore store(o);
+    ::testing::internal::CaptureStderr();
+    run(store.write(QStringLiteral("dededevo_access_token"), QStringLiteral("secret-token")));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(isSealed(fileContent()));
+    EXPECT_FALSE(fileContent().contains("secret-token"));
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_access_token"))),
+              QStringLiteral("secret-token"));
+  }
+  kept = QByteArray(32, 'y');  // the keyring lost the key: the sealed content is unreadable
+  SecureStore other(o);
+  EXPECT_EQ(run(other.read(QStringLiteral("dededevo_access_token"))), std::nullopt);
+}
+
+TEST_F(SecureStoreTest, PlainFileIsSealedByTheNextWrite) {
+  writeFile(R"({"a":"1"})");
+  SecureStoreOptions o = options();
+  o.keyProvider = [](bool) -> std::optional<QByteArray> { return QByteArray(32, 'k'); };
+  SecureStore store(o);
+  EXPECT_EQ(run(store.read(QStringLiteral("a"))), QStringLiteral("1"));
+  run(store.write(QStringLiteral("b"), QStringLiteral("2")));
+  EXPECT_TRUE(isSealed(fileContent()));
+  EXPECT_EQ(run(store.read(QStringLiteral("a"))), QStringLiteral("1"));
+}
+
 TEST_F(SecureStoreTest, MissingSecretServiceFallsBackQuickly) {
   const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zanvi-test-bus");
