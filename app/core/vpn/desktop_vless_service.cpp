@@ -201,9 +201,7 @@ DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge&
       ports_(std::move(ports)),
       random_(ports_.seed) {
   if (!ports_.checkTunnel) {
-    const BuildSettings& build = BuildSettings::defaults();
-    TunnelCheckTargets targets{QUrl(fromUtf8(build.traceUrl)),
-                               QUrl(fromUtf8(build.connectivityUrl))};
+    const TunnelCheckTargets targets = TunnelCheckTargets::of(BuildSettings::defaults());
     ports_.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
       return checkTunnel(targets, std::move(proxy));
     };

@@ -40,8 +40,9 @@ class DesktopVlessService : public VpnService {
   using NameResolver = std::function<QCoro::Task<std::optional<QString>>(QString host)>;
 
   struct Ports {
-    TunnelChecker checkTunnel;  // default: checkTunnel() with the build's trace targets
-    NameResolver resolve;       // default: resolveHostName() with a 5 s limit
+    // Default: checkTunnel() with TunnelCheckTargets::of(BuildSettings::defaults()).
+    TunnelChecker checkTunnel;
+    NameResolver resolve;  // default: resolveHostName() with a 5 s limit
     std::uint32_t seed = std::random_device{}();
   };
 

@@ -8,6 +8,7 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/core/api/http_client.h"
+#include "engine/build_settings.h"
 
 namespace zanvi {
 
@@ -81,6 +82,11 @@ QCoro::Task<TunnelCheck> probe(QUrl url, std::chrono::milliseconds limit,
 }
 
 }  // namespace
+
+TunnelCheckTargets TunnelCheckTargets::of(const BuildSettings& build) {
+  return TunnelCheckTargets{QUrl(QString::fromStdString(build.traceUrl)),
+                            QUrl(QString::fromStdString(build.connectivityUrl))};
+}
 
 QString TunnelCheck::exit() const {
   QStringList parts;

@@ -21,10 +21,15 @@ struct TunnelCheck {
   QString exit() const;
 };
 
+struct BuildSettings;
+
 struct TunnelCheckTargets {
   QUrl trace;         // answers "key=value" lines with "ip" and "loc"
   QUrl connectivity;  // answers 204 with an empty body
   std::chrono::milliseconds limit{8000};
+
+  // The trace and connectivity endpoints of a build.
+  static TunnelCheckTargets of(const BuildSettings& build);
 };
 
 // Where to send the check: through the local proxy core, or direct (full tunnel).
