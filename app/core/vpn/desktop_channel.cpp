@@ -1,5 +1,6 @@
 #include "app/core/vpn/desktop_channel.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -40,11 +41,13 @@ DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* par
         } else {
           result->notImplemented();
         }
-        if (!known || !self) {
+        if (!known) {
           return;
         }
+        // Posted to the application object (on the UI thread): this object may be going away
+        // on that thread while the host answers from another one.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, call = std::move(call)] {
               if (self && self->eventHandler_) {
                 self->eventHandler_(call.method, call.arguments);
@@ -67,13 +70,14 @@ QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Va
   QPointer<DesktopChannel> self(this);
   channel_.invokeMethod(method, std::move(arguments),
                         [self, pending](const channel::MethodReply& reply) {
-                          // Always resume on the UI thread, after the sender's stack unwound.
-                          if (!self) {
-                            return;
-                          }
+                          // Always resume on the UI thread, after the sender's stack unwound;
+                          // never once this object is gone.
                           QMetaObject::invokeMethod(
-                              self.data(),
-                              [pending, reply] {
+                              QCoreApplication::instance(),
+                              [self, pending, reply] {
+                                if (!self) {
+                                  return;
+                                }
                                 pending->reply = reply;
                                 if (auto waiter = std::exchange(pending->waiter, {})) {
                                   waiter.resume();

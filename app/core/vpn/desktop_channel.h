@@ -44,8 +44,8 @@ class DesktopReplyTypeError : public std::runtime_error {
 };
 
 // The app's end of the host channel. Calls are awaitable; replies and pushed
-// calls may arrive on any thread and are always delivered on the thread this
-// object lives on (the UI thread), in arrival order.
+// calls may arrive on any thread and are always delivered on the UI thread
+// (the application object's), in arrival order. Create it on that thread.
 class DesktopChannel : public QObject {
   Q_OBJECT
 
