@@ -22,3 +22,7 @@ endforeach()
 # find_package(GTest) then finds this configuration instead of the build
 # machine's Linux libraries.
 set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-gtest CACHE PATH "" FORCE)
+
+# The Win32 tests join the build even before tests/CMakeLists.txt lists their
+# folder; once it does, the deferred include finds them added and does nothing.
+cmake_language(DEFER CALL include ${PROJECT_SOURCE_DIR}/tests/win32/win32_tests.cmake)

@@ -40,6 +40,9 @@ endif()
 # targets (tools/windows-tests names them); the engine is never linked here.
 set(uriparser_DIR ${CMAKE_CURRENT_LIST_DIR}/../windows-uriparser CACHE PATH "")
 
-# System libraries of the os seam (MSVC builds name them with #pragma comment).
-set(CMAKE_C_STANDARD_LIBRARIES_INIT "-lws2_32 -lwininet -lshell32 -lole32 -lcrypt32 -ladvapi32")
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "${CMAKE_C_STANDARD_LIBRARIES_INIT}")
+# System libraries of the os seam (MSVC builds name them with #pragma comment),
+# after the platform's usual ones.
+set(ZANVI_WINDOWS_LIBRARIES
+    "-lws2_32 -lwininet -lcrypt32 -lshell32 -lole32 -loleaut32 -luuid -ladvapi32 -luser32 -lkernel32")
+set(CMAKE_C_STANDARD_LIBRARIES "${ZANVI_WINDOWS_LIBRARIES}" CACHE STRING "")
+set(CMAKE_CXX_STANDARD_LIBRARIES "${ZANVI_WINDOWS_LIBRARIES}" CACHE STRING "")

@@ -1,0 +1,31 @@
+# The targets of the Win32 tests. Included once, either from this folder's
+# CMakeLists.txt or, while the tests list does not name the folder yet, by
+# cmake/WindowsGTest.cmake at the end of the configuration.
+get_property(zanvi_win32_tests_added GLOBAL PROPERTY ZANVI_WIN32_TESTS_ADDED)
+if(zanvi_win32_tests_added OR NOT WIN32 OR NOT ZANVI_BUILD_TESTS OR NOT COMMAND zanvi_add_gtest)
+  return()
+endif()
+set_property(GLOBAL PROPERTY ZANVI_WIN32_TESTS_ADDED TRUE)
+
+# A stand-in core and helper the tests start as a child program.
+add_executable(win32-test-helper ${CMAKE_CURRENT_LIST_DIR}/test_helper.cpp)
+target_link_libraries(win32-test-helper PRIVATE zanvi_os)
+target_include_directories(win32-test-helper PRIVATE ${PROJECT_SOURCE_DIR})
+
+zanvi_add_gtest(win32_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/win_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/child_launch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system_proxy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/message_pipe_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/data_protection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/winsock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_files_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_command_line_test.cpp
+  LIBS zanvi_host_module zanvi_service
+  LABELS unit)
+add_dependencies(win32_tests win32-test-helper zanvivpn-service)
+# Every program lands in one folder: the tests find these beside themselves.
+target_compile_definitions(win32_tests PRIVATE
+  ZANVI_TEST_HELPER_PROGRAM="$<TARGET_FILE_NAME:win32-test-helper>"
+  ZANVI_TEST_SERVICE_PROGRAM="$<TARGET_FILE_NAME:zanvivpn-service>")
