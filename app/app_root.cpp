@@ -19,6 +19,7 @@
 #include "app/core/net/rule_set_probe.h"
 #include "app/core/net/whitelist_probe.h"
 #include "app/core/storage/app_prefs.h"
+#include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/token_storage.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
@@ -27,6 +28,7 @@
 #include "app/features/auth/auth_state.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/home/home_presenter.h"
+#include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 #include "app/features/shell/shell_controller.h"
 #include "app/theme/brand_info.h"
@@ -74,82 +76,6 @@ AppRoot* rootOf(QQmlEngine* engine) {
   return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
 }
 
-// The server catalogue's stand-in until the catalogue object lands: the built-in network server
-// and the demo table, with the selection kept in the settings. Nothing is fetched or probed.
-class InterimCatalogue : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QVariant selectedServer READ selectedValue NOTIFY changed)
-
- public:
-  explicit InterimCatalogue(AppPrefs& prefs) : prefs_(prefs) {}
-
-  std::vector<VpnServerInfo> network() const {
-    return {server("nl-ams-1", L::t("Нидерланды", "Netherlands"), "NL",
-                   L::t("Амстердам", "Amsterdam"), ServerTier::free, true, std::nullopt)};
-  }
-  std::vector<VpnServerInfo> demo() const {
-    return {
-        server("de-fra-1", L::t("Германия", "Germany"), "DE", L::t("Франкфурт", "Frankfurt"),
-               ServerTier::free, false, 24),
-        server("gb-lon-1", L::t("Великобритания", "United Kingdom"), "GB", L::t("Лондон", "London"),
-               ServerTier::free, false, 21),
-        server("tr-ist-1", L::t("Турция", "Turkey"), "TR", L::t("Стамбул", "Istanbul"),
-               ServerTier::free, false, 48),
-        server("us-nyc-1", L::t("США", "United States"), "US", L::t("Нью-Йорк", "New York"),
-               ServerTier::premium, false, 96),
-        server("jp-tyo-1", L::t("Япония", "Japan"), "JP", L::t("Токио", "Tokyo"),
-               ServerTier::premium, false, 178),
-        server("sg-sin-1", L::t("Сингапур", "Singapore"), "SG", L::t("Сингапур", "Singapore"),
-               ServerTier::premium, false, 205),
-    };
-  }
-  std::optional<VpnServerInfo> firstDemo() const { return demo().front(); }
-  int networkCount() const { return int(network().size()); }
-  int demoCount() const { return int(demo().size()); }
-  std::optional<int> latencyOf(const QString&) const { return std::nullopt; }
-
-  std::optional<VpnServerInfo> selected() const {
-    const QString id = selectedId_.value_or(prefs_.selectedServerId().value_or(QString()));
-    std::vector<VpnServerInfo> all = network();
-    for (const VpnServerInfo& entry : demo()) {
-      all.push_back(entry);
-    }
-    for (const VpnServerInfo& entry : all) {
-      if (entry.id == id) {
-        return entry;
-      }
-    }
-    return network().front();
-  }
-  void select(const VpnServerInfo& server) {
-    selectedId_ = server.id;
-    prefs_.setSelectedServerId(server.id);
-    emit changed();
-  }
-  QVariant selectedValue() const { return QVariant::fromValue(*selected()); }
-
- signals:
-  void changed();
-
- private:
-  static VpnServerInfo server(const char* id, const QString& country, const char* code,
-                              const QString& city, ServerTier tier, bool real,
-                              std::optional<int> latency) {
-    VpnServerInfo info;
-    info.id = QString::fromLatin1(id);
-    info.country = country;
-    info.countryCode = QString::fromLatin1(code);
-    info.city = city;
-    info.tier = tier;
-    info.real = real;
-    info.latency = latency;
-    return info;
-  }
-
-  AppPrefs& prefs_;
-  std::optional<QString> selectedId_;
-};
-
 }  // namespace
 
 struct AppRoot::Objects {
@@ -160,7 +86,8 @@ struct AppRoot::Objects {
   std::unique_ptr<SecureStore> secureStore;
   std::unique_ptr<TokenStorage> tokens;
   std::unique_ptr<AuthState> auth;
-  std::unique_ptr<InterimCatalogue> servers;
+  std::unique_ptr<CustomKeysStore> customKeys;
+  std::unique_ptr<ServersState> servers;
   std::unique_ptr<DesktopChannel> channel;
   std::unique_ptr<DesktopBridge> bridge;
   std::unique_ptr<DesktopVlessService> vpn;
@@ -172,6 +99,17 @@ struct AppRoot::Objects {
   std::unique_ptr<BrandInfo> brand;
   Clock* clock = nullptr;
 };
+
+AppRoot::Options AppRoot::Options::isolatedIn(const QString& folder, Clock* clock) {
+  Options options;
+  options.prefsIniPath = folder + QStringLiteral("/prefs.ini");
+  options.secureStore.folder = folder + QStringLiteral("/secure");
+  options.secureStore.useKeyring = false;
+  options.clock = clock;
+  options.sounds = false;
+  options.settings.backendBaseUrl = "http://127.0.0.1:9";
+  return options;
+}
 
 AppRoot::AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent)
     : QObject(parent),
@@ -226,10 +164,23 @@ QCoro::Task<bool> AppRoot::start() {
     o.auth->continueAsGuest();
   }
 
-  o.servers = std::make_unique<InterimCatalogue>(*o.prefs);
-
+  // The host channel comes first: the catalogue measures own keys through the host's probe.
   o.channel = std::make_unique<DesktopChannel>(messenger_);
   o.bridge = std::make_unique<DesktopBridge>(*o.channel);
+
+  o.customKeys = std::make_unique<CustomKeysStore>(*o.secureStore);
+  ServersStateOptions serverOptions;
+  serverOptions.tcpProbe = [bridge = o.bridge.get()](QString host, int port) {
+    return bridge->probe(std::move(host), port);
+  };
+  o.servers = std::make_unique<ServersState>(*o.prefs, *o.customKeys, o.auth->api(),
+                                             std::move(serverOptions));
+  co_await o.servers->loadCustom();
+  if (!self) {
+    co_return false;
+  }
+  // The list from the backend arrives after the first frame; the screens redraw then.
+  [[maybe_unused]] auto refresh = o.servers->refresh();
   o.vpn = std::make_unique<DesktopVlessService>(
       *o.channel, *o.bridge, *o.clock, options_.settings.ruleSetBase, DesktopVlessService::Ports{});
   o.console = std::make_unique<ConsoleLog>();
@@ -239,14 +190,17 @@ QCoro::Task<bool> AppRoot::start() {
 
   ConnectFlow::Ports flowPorts;
   AuthState* auth = o.auth.get();
-  InterimCatalogue* servers = o.servers.get();
+  ServersState* servers = o.servers.get();
   const BuildSettings settings = options_.settings;
   flowPorts.signedIn = [auth] { return auth->signedIn(); };
   flowPorts.fetchLink = [auth](QString serverId) -> QCoro::Task<QString> {
     const VpnLinkResult result = co_await auth->api().vpnLink(serverId);
     co_return result.link;
   };
-  flowPorts.firstDemoServer = [servers] { return servers->firstDemo(); };
+  flowPorts.firstDemoServer = [] {
+    const std::vector<VpnServerInfo> demo = ServersState::demoServers();
+    return demo.empty() ? std::nullopt : std::optional<VpnServerInfo>(demo.front());
+  };
   flowPorts.selectServer = [servers](const VpnServerInfo& server) { servers->select(server); };
   flowPorts.missingRuleSets = [settings]() -> QCoro::Task<QStringList> {
     const std::vector<RuleSet> missing = co_await unreachableRuleSets(settings.ruleSetBase);
@@ -354,21 +308,26 @@ void AppRoot::registerForQml() {
 QObject* AppRoot::createShellController(QObject* owner) {
   Objects& o = *objects_;
   AuthState* auth = o.auth.get();
-  InterimCatalogue* servers = o.servers.get();
+  ServersState* servers = o.servers.get();
+  VpnService* vpn = o.vpn.get();
   ShellController::Ports ports;
   ports.signedIn = [auth] { return auth->signedIn(); };
-  ports.selectedServer = [servers] { return servers->selected(); };
-  ports.serversRefreshedAt = [] { return std::optional<QDateTime>(); };
-  ports.serversFresh = [] { return false; };
-  ports.networkServerCount = [servers] { return servers->networkCount(); };
-  ports.demoServerCount = [servers] { return servers->demoCount(); };
-  ports.probeLatencies = [] {};
-  ports.refreshServers = [] {};
+  ports.selectedServer = [servers] { return std::optional<VpnServerInfo>(servers->selected()); };
+  ports.serversRefreshedAt = [servers] { return servers->refreshedAt(); };
+  ports.serversFresh = [servers] { return servers->fresh(); };
+  ports.networkServerCount = [servers] { return int(servers->networkServers().size()); };
+  ports.demoServerCount = [] { return int(ServersState::demoServers().size()); };
+  ports.probeLatencies = [servers, auth, vpn] {
+    [[maybe_unused]] auto task = servers->probeLatency(*auth, *vpn);
+  };
+  ports.refreshServers = [servers] { [[maybe_unused]] auto task = servers->refresh(); };
   ports.refetchAccount = [auth] { [[maybe_unused]] auto task = auth->refreshAccountInfo(); };
   auto* controller = new ShellController(
       ShellController::Deps{*o.vpn, *o.flow, *o.fx, *o.console, *o.prefs, *o.clock},
       std::move(ports), owner);
   QObject::connect(o.auth.get(), &AuthState::changed, controller, &ShellController::onAuthChanged);
+  QObject::connect(o.servers.get(), &ServersState::changed, controller,
+                   &ShellController::onServersChanged);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, controller,
                    [controller](Qt::ApplicationState state) {
                      if (state == Qt::ApplicationActive) {
@@ -389,10 +348,10 @@ void AppRoot::shellShown(QObject* controller, QObject* owner) {
 QObject* AppRoot::createHomePresenter(QObject* owner) {
   Objects& o = *objects_;
   AuthState* auth = o.auth.get();
-  InterimCatalogue* servers = o.servers.get();
+  ServersState* servers = o.servers.get();
   QuickUiPorts* ui = o.ui.get();
   HomePresenter::Ports ports;
-  ports.selectedServer = [servers] { return servers->selected(); };
+  ports.selectedServer = [servers] { return std::optional<VpnServerInfo>(servers->selected()); };
   ports.latencyOf = [servers](const QString& id) { return servers->latencyOf(id); };
   ports.guest = [auth] { return auth->status() == AuthStatus::guest; };
   ports.plan = [auth] { return auth->planText(); };
@@ -409,5 +368,3 @@ QObject* AppRoot::createHomePresenter(QObject* owner) {
 }
 
 }  // namespace zanvi
-
-#include "app_root.moc"

@@ -37,6 +37,10 @@ class AppRoot : public QObject {
     SecureStoreOptions secureStore;  // folder empty: the per-user folder
     Clock* clock = nullptr;          // null: the system clock
     bool sounds = true;              // false: effects play into a silent port (tests, tools)
+
+    // A root kept inside `folder` (settings, secure store), silent, on `clock`, with a backend
+    // address that refuses at once: for tests, the screenshot tour and the benchmarks.
+    static Options isolatedIn(const QString& folder, Clock* clock);
   };
 
   AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent = nullptr);

@@ -56,13 +56,15 @@ Item {
         radius: host.wide ? 10 : 14
         border { color: host.wide ? Theme.border : "transparent"; width: 1 }
         width: host.wide ? Math.min(460, host.width - 80) : host.width
-        height: Math.min(flick.contentHeight + 48, host.wide ? host.height - 80 : host.height * 0.9)
+        // Narrow: the rounded bottom corners hang below the window edge.
+        readonly property real hang: host.wide ? 0 : radius
+        height: Math.min(flick.contentHeight + 48 + hang, host.wide ? host.height - 80 : host.height * 0.9)
         x: (host.width - width) / 2
-        y: host.wide ? (host.height - height) / 2 : host.height - height + (host.wide ? 0 : radius)
+        y: host.wide ? (host.height - height) / 2 : host.height - height + hang
         MouseArea { anchors.fill: parent }  // taps on the card do not dismiss it
         Flickable {
             id: flick
-            anchors { fill: parent; margins: 24; bottomMargin: host.wide ? 24 : 24 + sheetCard.radius }
+            anchors { fill: parent; margins: 24; bottomMargin: 24 + sheetCard.hang }
             contentWidth: width
             contentHeight: sheetLoader.item ? sheetLoader.item.implicitHeight : 0
             clip: true

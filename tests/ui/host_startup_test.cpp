@@ -126,14 +126,9 @@ TEST_P(HostShutdown, StopsTheCoreAndTheProxy) {
   // The ports stay the production ones: the app writes them into the core's configuration.
   config.proxyCoreStartWait = std::chrono::milliseconds(300);
   ManualClock clock;  // never moved: the tunnel check does not run
-  AppRoot::Options options;
-  options.prefsIniPath = QString::fromStdString(TestHome::instance().root() + "/prefs.ini");
-  options.secureStore.folder = QString::fromStdString(TestHome::instance().root() + "/secure");
-  options.secureStore.useKeyring = false;
-  options.clock = &clock;
-  options.sounds = false;
-
-  host::HostSession session(config, options);
+  host::HostSession session(
+      config,
+      AppRoot::Options::isolatedIn(QString::fromStdString(TestHome::instance().root()), &clock));
   ASSERT_TRUE(QCoro::waitFor(session.start()));
   auto& vpn = static_cast<DesktopVlessService&>(session.root().vpn());
   vpn.tunnelPreference = false;

@@ -68,13 +68,8 @@ bool UiSession::boot(const QString& language) {
     prefs.init();
     prefs.setLanguage(language);
   }
-  AppRoot::Options options;
-  options.prefsIniPath = prefsPath;
-  options.secureStore.folder = home_.path() + "/secure";
-  options.secureStore.useKeyring = false;
-  options.clock = &clock_;
-  options.sounds = false;
-  root_ = std::make_unique<AppRoot>(link_->first(), options);
+  root_ = std::make_unique<AppRoot>(link_->first(),
+                                    AppRoot::Options::isolatedIn(home_.path(), &clock_));
   if (!QCoro::waitFor(root_->start())) {
     return false;
   }

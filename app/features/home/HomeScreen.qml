@@ -77,16 +77,14 @@ Item {
             presenter: home.presenter
             wide: home.wide
         }
+        // Under the hero (narrow) or at the bottom of the column (wide); placed by y alone so
+        // a layout switch never leaves a stale anchored height behind.
         ConsolePanel {
             id: consolePanel
+            x: 0
+            y: home.wide ? upper.height - height : hero.y + hero.height + 14
             width: upper.leftWidth
             height: implicitHeight
-            anchors {
-                left: parent.left
-                top: home.wide ? undefined : hero.bottom
-                topMargin: 14
-                bottom: home.wide ? parent.bottom : undefined
-            }
             presenter: home.presenter
             wide: home.wide
         }
@@ -104,8 +102,8 @@ Item {
                 left: home.wide ? hero.right : parent.left
                 leftMargin: home.wide ? 32 : 0
                 right: parent.right
-                top: home.wide ? parent.top : consolePanel.bottom
-                topMargin: home.wide ? 40 : 8
+                top: parent.top
+                topMargin: home.wide ? 40 : consolePanel.y + consolePanel.height + 8
                 bottom: parent.bottom
             }
         }

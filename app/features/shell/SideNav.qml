@@ -20,7 +20,7 @@ Rectangle {
     })
 
     Column {
-        id: top
+        id: navColumn
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; topMargin: 22 }
         spacing: 4
         Row {
@@ -49,7 +49,7 @@ Rectangle {
                 objectName: "sideItem" + modelData
                 readonly property bool selected: NavState.index === modelData
                 readonly property var tab: side.tabs[modelData]
-                width: top.width
+                width: navColumn.width
                 height: 40
                 radius: 6
                 color: selected ? Theme.alpha(Theme.cream, 0.1)

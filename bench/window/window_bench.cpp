@@ -1,0 +1,288 @@
+// The window's whole-process figures, each measured side by side with a bare Qt Quick window
+// that loads the same fonts, in one run:
+//  - cold start: from spawning the process to its first drawn frame;
+//  - resident memory right after that frame;
+//  - the home screen's animations (amber pulse, floods, mascot, cursor) in software rendering
+//    at 1280 × 720: frames delivered per second and the time one frame takes to draw.
+// Each measurement runs in a fresh child process of this same program (`--child MODE`).
+
+#include <benchmark/benchmark.h>
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_root.h"
+#include "app/core/clock.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/vpn_service.h"
+#include "app/theme/theme_items.h"
+#include "channel/binary_messenger.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+// Prints "frame RSS_KB" after the first frame of `window`, then quits.
+void reportFirstFrame(QQuickWindow* window) {
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [] {
+        std::printf("frame %ld\n", residentKb());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      },
+      Qt::SingleShotConnection);
+}
+
+int childBare() {
+  zanvi::loadThemeFonts();
+  QQmlApplicationEngine engine;
+  engine.loadData(R"(
+import QtQuick
+Window {
+  width: 1280; height: 720; visible: true; color: "#0C0C0E"
+  Column {
+    anchors.centerIn: parent
+    Text { text: "NOT PROTECTED"; color: "#F4F1EA"; font { family: "Oswald"; pixelSize: 96; weight: Font.Bold } }
+    Text { text: "zanvi vpn 0.2.1"; color: "#F4F1EA"; font { family: "JetBrains Mono"; pixelSize: 12 } }
+    Text { text: "Connect"; color: "#F4F1EA"; font { family: "IBM Plex Sans"; pixelSize: 15 } }
+  }
+})");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (window == nullptr) {
+    return 1;
+  }
+  reportFirstFrame(window);
+  return QGuiApplication::exec();
+}
+
+struct AppHarness {
+  QTemporaryDir home;
+  zanvi::ManualClock clock;
+  zanvi::channel::InProcessLink link;
+  std::unique_ptr<zanvi::AppRoot> root;
+
+  bool start(bool animations) {
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    const QString prefsPath = home.path() + "/prefs.ini";
+    if (animations) {
+      zanvi::AppPrefs prefs(prefsPath);
+      prefs.init();
+      prefs.setAnimations(true);
+      prefs.setEdgeGlow(true);
+      prefs.setLanguage(QStringLiteral("en"));
+    }
+    root = std::make_unique<zanvi::AppRoot>(
+        link.first(), zanvi::AppRoot::Options::isolatedIn(home.path(), &clock));
+    return QCoro::waitFor(root->start());
+  }
+};
+
+int childApp() {
+  AppHarness app;
+  if (!app.start(false)) {
+    return 1;
+  }
+  reportFirstFrame(app.root->window());
+  app.root->window()->show();
+  return QGuiApplication::exec();
+}
+
+// Connecting to a demo server on a clock that never moves keeps the screen amber: the pulse,
+// the working mascot and the cursor run; a flood is started every 900 ms on top.
+int childAnimations() {
+  AppHarness app;
+  if (!app.start(true)) {
+    return 1;
+  }
+  QQuickWindow* window = app.root->window();
+  window->resize(1280, 720);
+  window->show();
+  zanvi::VpnServerInfo demo;
+  demo.id = QStringLiteral("de-fra-1");
+  demo.country = QStringLiteral("Germany");
+  demo.countryCode = QStringLiteral("DE");
+  demo.city = QStringLiteral("Frankfurt");
+  demo.real = false;
+  [[maybe_unused]] auto connecting = app.root->vpn().connect(demo, std::nullopt);
+
+  auto* surface = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("floodSurface"));
+  int tone = 1;
+  QTimer flood;
+  QObject::connect(&flood, &QTimer::timeout, [&] {
+    tone = tone == 1 ? 2 : 1;
+    if (surface != nullptr) {
+      surface->setProperty("tone", tone);
+    }
+  });
+
+  std::vector<double> renderMs;
+  QElapsedTimer renderClock;
+  int frames = 0;
+  bool measuring = false;
+  QObject::connect(
+      window, &QQuickWindow::beforeRendering, window, [&] { renderClock.start(); },
+      Qt::DirectConnection);
+  QObject::connect(
+      window, &QQuickWindow::afterRendering, window,
+      [&] {
+        if (measuring) {
+          renderMs.push_back(renderClock.nsecsElapsed() / 1e6);
+        }
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [&] {
+        if (measuring) {
+          ++frames;
+        }
+      },
+      Qt::DirectConnection);
+  QElapsedTimer span;
+  QTimer::singleShot(1000, [&] {  // after start-up settles
+    measuring = true;
+    span.start();
+    flood.start(900);
+  });
+  QTimer::singleShot(6000, [&] {
+    const double seconds = span.nsecsElapsed() / 1e9;
+    std::sort(renderMs.begin(), renderMs.end());
+    const double median = renderMs.empty() ? 0 : renderMs[renderMs.size() / 2];
+    const double p95 = renderMs.empty() ? 0 : renderMs[renderMs.size() * 95 / 100];
+    std::printf("animations %.1f %.2f %.2f\n", frames / seconds, median, p95);
+    std::fflush(stdout);
+    QCoreApplication::quit();
+  });
+  return QGuiApplication::exec();
+}
+
+// Spawns this program in `mode`; returns the first line it prints and the wall time to it.
+std::string runChild(const char* mode, double* msToLine) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string self = "/proc/self/exe";
+  char child[] = "--child";
+  std::string modeText = mode;
+  char* argv[] = {self.data(), child, modeText.data(), nullptr};
+  const auto started = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+    line += c;
+  }
+  *msToLine =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  close(fds[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return line;
+}
+
+void coldStart(benchmark::State& state, const char* mode) {
+  double rss = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    double ms = 0;
+    const std::string line = runChild(mode, &ms);
+    if (line.rfind("frame ", 0) != 0) {
+      state.SkipWithError("the child drew no frame");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
+    rss += std::stod(line.substr(6));
+    ++runs;
+  }
+  state.counters["rss_kb"] = runs > 0 ? rss / runs : 0;
+}
+
+void BM_ColdStartBareWindow(benchmark::State& state) {
+  coldStart(state, "bare");
+}
+void BM_ColdStartApp(benchmark::State& state) {
+  coldStart(state, "app");
+}
+BENCHMARK(BM_ColdStartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ColdStartApp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_HomeAnimations1280x720(benchmark::State& state) {
+  for (auto _ : state) {
+    double ms = 0;
+    const std::string line = runChild("animations", &ms);
+    double fps = 0, median = 0, p95 = 0;
+    if (std::sscanf(line.c_str(), "animations %lf %lf %lf", &fps, &median, &p95) != 3) {
+      state.SkipWithError("the child reported nothing");
+      return;
+    }
+    state.counters["frames_per_s"] = fps;
+    state.counters["draw_ms_median"] = median;
+    state.counters["draw_ms_p95"] = p95;
+  }
+}
+BENCHMARK(BM_HomeAnimations1280x720)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
+    QGuiApplication app(argc, argv);
+    const std::string mode = argv[2];
+    if (mode == "bare") {
+      return childBare();
+    }
+    if (mode == "app") {
+      return childApp();
+    }
+    return childAnimations();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
