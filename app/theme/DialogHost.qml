@@ -9,24 +9,38 @@ Item {
     readonly property bool sheetOpen: sheetLoader.active
     property var onSheetClosed: null
     property bool closing: false
+    property int generation: 0  // moves on with every sheet shown
 
     function showSheet(component, properties, onClosed) {
-        if (sheetLoader.active) closeSheet(undefined)
+        if (sheetLoader.active && !closing) {
+            const previous = onSheetClosed
+            onSheetClosed = null
+            sheetLoader.active = false
+            if (previous) previous(undefined)
+        }
+        closing = false
+        generation += 1
         onSheetClosed = onClosed
-        sheetLoader.setSource("", {})
         sheetLoader.props = properties
         sheetLoader.sourceComponent = component
         sheetLoader.active = true
     }
+    // The sheet goes after the handler that closed it has returned: a button must not be
+    // destroyed while its own click is still running.
     function closeSheet(result) {
         if (!sheetLoader.active || closing) return
         closing = true
         const callback = onSheetClosed
         onSheetClosed = null
-        sheetLoader.active = false
-        sheetLoader.sourceComponent = null
-        closing = false
-        if (callback) callback(result)
+        const closed = generation
+        Qt.callLater(function() {
+            if (generation === closed) {  // no other sheet took its place meanwhile
+                sheetLoader.active = false
+                sheetLoader.sourceComponent = null
+                closing = false
+            }
+            if (callback) callback(result)
+        })
     }
     function confirm(title, message, confirmLabel, onAnswer) {
         showSheet(confirmComponent, { title: title, message: message, confirmLabel: confirmLabel },
@@ -44,14 +58,14 @@ Item {
         id: dim
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.6)
-        visible: sheetLoader.active
+        visible: sheetLoader.active && !host.closing
         MouseArea { anchors.fill: parent; onClicked: host.closeSheet(undefined) }
     }
 
     Rectangle {
         id: sheetCard
         objectName: "sheet"
-        visible: sheetLoader.active
+        visible: sheetLoader.active && !host.closing
         color: Theme.card
         radius: host.wide ? 10 : 14
         border { color: host.wide ? Theme.border : "transparent"; width: 1 }

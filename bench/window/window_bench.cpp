@@ -94,7 +94,8 @@ struct AppHarness {
   std::unique_ptr<zanvi::AppRoot> root;
 
   bool start(bool animations) {
-    qputenv("HOME", home.path().toUtf8());
+    // Settings and the secure store start empty every run; the QML cache folder is left as
+    // the environment sets it, as for an installed program started again.
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     const QString prefsPath = home.path() + "/prefs.ini";
     if (animations) {

@@ -7,9 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <cstdio>
 
+#include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/desktop_vless_service.h"
 #include "app/features/shell/nav_state.h"
 #include "app/theme/pixel_logo.h"
@@ -28,6 +30,7 @@ struct Layout {
 constexpr Layout kLayouts[] = {{"wide", 1280, 720}, {"narrow", 430, 880}};
 
 bool save(UiSession& ui, const QString& folder, const QString& name) {
+  QTest::qWait(400);  // colour changes and floods run on real time; let them land
   ui.settle(10);
   const QImage image = ui.window()->grabWindow();
   const QString path = folder + "/" + name + ".png";
@@ -63,6 +66,9 @@ bool tour(const QString& folder, const QString& language) {
     ui.resize(layout.width, layout.height);
     const QString prefix = language + "-" + layout.name + "-";
     ok &= save(ui, folder, prefix + "1-ready");
+    // From here on with the effects on: the mascot, the floods and the edge glow.
+    ui.root().prefs().setAnimations(true);
+    ui.root().prefs().setEdgeGlow(true);
     ui.click(QStringLiteral("mainButton"));
     ok &= save(ui, folder, prefix + "2-guest-sheet");
     ui.click(QStringLiteral("sheetChoice_demo"));

@@ -36,10 +36,12 @@ Rectangle {
                 font { family: Theme.mono; pixelSize: 10 }
             }
         }
+        // A fixed set of rows (the most any layout shows), so new lines never rebuild them.
         Repeater {
-            model: panel.rows
+            model: 10
             Row {
                 readonly property var entry: index < panel.lines.length ? panel.lines[index] : null
+                visible: index < panel.rows
                 width: column.width
                 height: 17
                 spacing: 8

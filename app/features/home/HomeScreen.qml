@@ -134,28 +134,26 @@ Item {
         }
     }
 
-    Loader {
+    // Both buttons exist and the mode shows one: the button being pressed is never destroyed
+    // by the state change its own press causes.
+    Item {
         id: button
-        objectName: "mainButtonHolder"
         x: home.wide ? bottomRow.x + bottomRow.width - width : bottomRow.x
         y: home.wide ? bottomRow.y + (64 - height) / 2 : bottomRow.y + 64 + 12
         width: home.wide ? 280 : bottomRow.width
         height: home.presenter.buttonSolid ? 60 : 58
-        sourceComponent: home.presenter.buttonSolid ? solidButton : outlineButton
-    }
-    Component {
-        id: solidButton
         SolidButton {
             objectName: "mainButton"
+            anchors.fill: parent
+            visible: home.presenter.buttonSolid
             text: home.presenter.buttonLabel
             icon: home.presenter.buttonIcon
             action: function() { home.presenter.mainAction(home) }
         }
-    }
-    Component {
-        id: outlineButton
         OutlineBtn {
             objectName: "mainButton"
+            anchors.fill: parent
+            visible: !home.presenter.buttonSolid
             text: home.presenter.buttonLabel
             icon: home.presenter.buttonIcon
             action: function() { home.presenter.mainAction(home) }
