@@ -160,8 +160,21 @@ TEST_P(HostShutdown, StopsTheCoreAndTheProxy) {
   EXPECT_EQ(proxyMode(), "'none'");
 }
 
+std::string wayOutName(const ::testing::TestParamInfo<WayOut>& info) {
+  switch (info.param) {
+    case WayOut::windowClosed:
+      return "WindowClosed";
+    case WayOut::sigterm:
+      return "Sigterm";
+    case WayOut::sighup:
+      break;
+  }
+  return "Sighup";
+}
+
 INSTANTIATE_TEST_SUITE_P(WaysOut, HostShutdown,
-                         ::testing::Values(WayOut::windowClosed, WayOut::sigterm, WayOut::sighup));
+                         ::testing::Values(WayOut::windowClosed, WayOut::sigterm, WayOut::sighup),
+                         wayOutName);
 
 }  // namespace
 }  // namespace zanvi

@@ -30,7 +30,7 @@ struct Layout {
 constexpr Layout kLayouts[] = {{"wide", 1280, 720}, {"narrow", 430, 880}};
 
 bool save(UiSession& ui, const QString& folder, const QString& name) {
-  QTest::qWait(400);  // colour changes and floods run on real time; let them land
+  QTest::qWait(900);  // colour changes and floods (760 ms) run on real time; let them land
   ui.settle(10);
   const QImage image = ui.window()->grabWindow();
   const QString path = folder + "/" + name + ".png";
