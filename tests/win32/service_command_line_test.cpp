@@ -96,6 +96,16 @@ TEST(ServiceCommandLine, InstallRunsTheServiceAndUninstallRemovesIt) {
             "папки службы.");
   pipe->close();
 
+  // The host program beside the service is obeyed: its "start" launches the
+  // core beside the service, its "stop" ends it.
+  const std::filesystem::path helper(os::win32::widen(test::besideTest(ZANVI_TEST_HELPER_PROGRAM)));
+  std::filesystem::copy_file(helper, folder.path() / "zanvivpn.exe");
+  std::filesystem::copy_file(helper, folder.path() / "sing-box.exe");
+  const auto tunnel =
+      test::runProgram(test::utf8(folder.path() / "zanvivpn.exe"), {"tunnel"}, 60000ms);
+  const std::string coreLog =
+      test::readFile(test::utf8(folder.path() / "service" / "sing-box.log"));
+
   // Installing again stops the running service first and starts it anew.
   const auto again = test::runProgram(test::utf8(installed), {"install"}, 90000ms);
   EXPECT_EQ(again.exitCode, 0u) << again.errorOutput;
@@ -105,6 +115,14 @@ TEST(ServiceCommandLine, InstallRunsTheServiceAndUninstallRemovesIt) {
   EXPECT_EQ(os::queryService("ZanviVPN").pid, 0u);
   EXPECT_EQ(test::runProgram(test::utf8(installed), {"uninstall"}, 60000ms).exitCode, 0u);
   EXPECT_FALSE(os::queryService("ZanviVPN").installed);
+
+  EXPECT_EQ(tunnel.exitCode, 0u);
+  if (tunnel.errorOutput.rfind("error\nforbidden", 0) == 0 && test::runningUnderWine()) {
+    GTEST_SKIP() << "Wine cannot name the pipe client's process to the service, so the "
+                    "service refuses every caller";
+  }
+  EXPECT_EQ(tunnel.errorOutput, "ok\nok\n");
+  EXPECT_NE(coreLog.find("core out"), std::string::npos) << coreLog;
 }
 
 }  // namespace

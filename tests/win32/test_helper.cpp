@@ -6,20 +6,25 @@
 //   handle VALUE              tell whether the numeric handle VALUE is usable here
 //   spawn-and-vanish LOG PID  start "stay" as a child, write its pid to PID, end abruptly
 //   cwd                       print the working folder
+//   run ...                   as the core "sing-box.exe": the same as stay
+//   tunnel                    as the host "zanvivpn.exe": send "start" then "stop" to the
+//                             service's pipe and print each answer on a line
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
 
 #include "os/child_process.h"
+#include "os/message_pipe.h"
 #include "os/process_info.h"
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "stay") {
+  if (mode == "stay" || mode == "run") {
     std::fputs("core out\n", stdout);
     std::fputs("core err\n", stderr);
     std::fflush(stdout);
@@ -52,6 +57,21 @@ int main(int argc, char** argv) {
     }
     // No clean-up: the child must die with this process through the job.
     ::TerminateProcess(::GetCurrentProcess(), 0);
+  }
+  if (mode == "tunnel") {
+    auto pipe = zanvi::os::PipeConnection::connect(zanvi::os::tunnelPipeName());
+    if (!pipe) {
+      return 2;
+    }
+    for (const char* request : {"start", "stop"}) {
+      if (!pipe->write(request, std::chrono::seconds{5})) {
+        return 3;
+      }
+      const auto answer = pipe->read(std::chrono::seconds{20});
+      std::printf("%s\n", answer ? answer->c_str() : "(no answer)");
+      std::fflush(stdout);
+    }
+    return 0;
   }
   if (mode == "cwd") {
     wchar_t folder[MAX_PATH] = {};
