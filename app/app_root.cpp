@@ -150,8 +150,6 @@ QCoro::Task<bool> AppRoot::start() {
     o.sound = std::make_unique<SilentSoundPort>();
   }
   o.fx = std::make_unique<AppFx>(*o.prefs, *o.sound, o.haptics);
-  // Loading the sounds is not waited for; effects stay silent until it has run.
-  QTimer::singleShot(0, o.fx.get(), [fx = o.fx.get()] { fx->init(); });
 
   o.secureStore = std::make_unique<SecureStore>(options_.secureStore);
   o.tokens = std::make_unique<TokenStorage>(*o.secureStore);
@@ -179,8 +177,6 @@ QCoro::Task<bool> AppRoot::start() {
   if (!self) {
     co_return false;
   }
-  // The list from the backend arrives after the first frame; the screens redraw then.
-  [[maybe_unused]] auto refresh = o.servers->refresh();
   o.vpn = std::make_unique<DesktopVlessService>(
       *o.channel, *o.bridge, *o.clock, options_.settings.ruleSetBase, DesktopVlessService::Ports{});
   o.console = std::make_unique<ConsoleLog>();
@@ -227,10 +223,21 @@ QCoro::Task<bool> AppRoot::start() {
   engine_ = std::make_unique<QQmlApplicationEngine>();
   engine_->setProperty("zanviRoot", QVariant::fromValue<QObject*>(this));
   engine_->load(QUrl(QStringLiteral("qrc:/zanvi/app/qml/Root.qml")));
-  if (window() == nullptr) {
+  QQuickWindow* built = window();
+  if (built == nullptr) {
     diagnostic(QStringLiteral("the main window could not be built"));
     co_return false;
   }
+  // Not waited for: the sounds (effects stay silent until they are loaded) and the server
+  // list (the screens redraw when it arrives). Both start once the first frame is out, so
+  // neither the audio system nor the network stack delays it.
+  QObject::connect(
+      built, &QQuickWindow::frameSwapped, this,
+      [fx = o.fx.get(), servers = o.servers.get()] {
+        fx->init();
+        [[maybe_unused]] auto refresh = servers->refresh();
+      },
+      Qt::SingleShotConnection);
   co_return true;
 }
 

@@ -107,7 +107,6 @@ void FloodSurface::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
   QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
   if (newGeometry.size() != oldGeometry.size()) {
     grounds_ = {};
-    grainLayer_ = {};
   }
 }
 
@@ -188,16 +187,13 @@ void FloodSurface::paint(QPainter* painter) {
     paintTone(painter, tone_, std::clamp((t - 0.7) / 0.3, 0.0, 1.0));
     painter->restore();
   }
+  // The grain is tiled straight from its small texture: no window-sized layer to keep.
   const QImage& texture = grain();
   if (!texture.isNull()) {
-    if (grainLayer_.size() != boundingRect().size().toSize()) {
-      grainLayer_ = QImage(boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-      grainLayer_.fill(Qt::transparent);
-      QPainter layer(&grainLayer_);
-      layer.setOpacity(0.3);
-      layer.fillRect(grainLayer_.rect(), QBrush(texture));
-    }
-    painter->drawImage(QPointF(0, 0), grainLayer_);
+    painter->save();
+    painter->setOpacity(0.3);
+    painter->fillRect(boundingRect(), QBrush(texture));
+    painter->restore();
   }
 }
 

@@ -57,7 +57,6 @@ class FloodSurface : public QQuickPaintedItem {
   QVariantAnimation pulse_;
   std::array<QImage, 3> grounds_;
   QImage grain_;
-  QImage grainLayer_;
 };
 
 }  // namespace zanvi
