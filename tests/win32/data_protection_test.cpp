@@ -20,10 +20,13 @@ TEST(DataProtection, RoundTripHidesTheContent) {
   EXPECT_NE(protectForUser(plain), stored);
 }
 
-TEST(DataProtection, PlainJsonAndAlteredBytesAreNotProtectedContent) {
+TEST(DataProtection, PlainJsonIsNotProtectedContent) {
   // A reader uses the plain text as it is when unprotecting refuses it.
   EXPECT_EQ(unprotectForUser(R"({"dededevo_user_email":"a@b.c"})"), std::nullopt);
   EXPECT_EQ(unprotectForUser(""), std::nullopt);
+}
+
+TEST(DataProtection, AlteredBytesAreRefused) {
   const auto stored = protectForUser("{}");
   ASSERT_TRUE(stored.has_value());
   // Any altered byte, wherever it lies, must be refused.
