@@ -126,13 +126,7 @@ TEST(MessagePipe, OnlyOneProcessServesAName) {
 
 TEST(MessagePipe, NextInstanceWaitsBeforeTheFirstClientIsServed) {
   const std::string name = uniqueName();
-  auto listener = PipeListener::listen(name);
-  ASSERT_TRUE(listener.has_value());
-  std::optional<PipeConnection> server;
-  std::thread accepting([&] { server = listener->accept(); });
-  auto first = PipeConnection::connect(name);
-  accepting.join();
-  ASSERT_TRUE(first.has_value());
+  Pair pair = connectPair(name);
   // Nobody is accepting now, yet a second client finds an instance.
   PipeConnection::ConnectError error{};
   auto second = PipeConnection::connect(name, &error);
