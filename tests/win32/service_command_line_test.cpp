@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/desktop_vless/service_client.h"
 #include "os/folders.h"
 #include "os/message_pipe.h"
 #include "os/service_query.h"
@@ -90,6 +91,29 @@ TEST(ServiceCommandLine, StopAndUninstallWithoutAServiceSucceed) {
   }
   EXPECT_EQ(test::runProgram(kService, {"stop"}, 30000ms).exitCode, 0u);
   EXPECT_EQ(test::runProgram(kService, {"uninstall"}, 30000ms).exitCode, 0u);
+}
+
+// "helper.install" runs the service program elevated with "install" and
+// words its exit code: here it lies outside Program Files and refuses (2).
+TEST(ServiceCommandLine, HelperInstallReportsTheServicesRefusal) {
+  if (!test::runningUnderWine()) {
+    GTEST_SKIP() << "would show the elevation prompt: run under Wine, which runs the program "
+                    "without asking";
+  }
+  host::HostConfig config;
+  config.appFolder = os::parentFolder(kService);
+  const host::InstallOutcome refused = host::InstallHelper(config);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_FALSE(refused.cancelled);
+  EXPECT_EQ(refused.message,
+            "Служба ставится только вместе с Zanvi VPN из Program Files — установите "
+            "приложение установщиком ZanviVPN-Setup.exe.");
+
+  test::TempFolder empty;
+  config.appFolder = test::utf8(empty.path());
+  EXPECT_EQ(host::InstallHelper(config).message,
+            "zanvivpn-service.exe не найден рядом с приложением — установите Zanvi VPN "
+            "установщиком.");
 }
 
 // The service program copied under Program Files, installed for one test and
