@@ -25,6 +25,7 @@
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
 #include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/tunnel_check.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/home/home_presenter.h"
@@ -177,8 +178,13 @@ QCoro::Task<bool> AppRoot::start() {
   if (!self) {
     co_return false;
   }
-  o.vpn = std::make_unique<DesktopVlessService>(
-      *o.channel, *o.bridge, *o.clock, options_.settings.ruleSetBase, DesktopVlessService::Ports{});
+  DesktopVlessService::Ports vpnPorts;
+  vpnPorts.checkTunnel =
+      [targets = TunnelCheckTargets::of(options_.settings)](std::optional<ProxyEndpoint> proxy) {
+        return checkTunnel(targets, std::move(proxy));
+      };
+  o.vpn = std::make_unique<DesktopVlessService>(*o.channel, *o.bridge, *o.clock,
+                                                options_.settings.ruleSetBase, std::move(vpnPorts));
   o.console = std::make_unique<ConsoleLog>();
   o.console->add(ConsoleLog::firstLine(), ConsoleTone::info);
   o.nav = std::make_unique<NavState>();

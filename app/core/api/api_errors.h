@@ -3,6 +3,7 @@
 #include <QString>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zanvi {
 
@@ -44,8 +45,12 @@ class ReplyFormatFailure : public std::runtime_error {
   explicit ReplyFormatFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
-// True when the failure's text says the device has no network at all.
+// True when a failure text says the device has no network at all.
+bool isOfflineText(std::string_view text);
 bool isOfflineFailure(const std::exception& error);
+
+// What the user reads when the device has no network at all.
+QString noInternetText();
 
 // The failure's text as the app shows or logs it.
 QString failureText(const std::exception& error);

@@ -10,11 +10,6 @@
 namespace zanvi {
 namespace {
 
-QString offlineText() {
-  return L::t(QString("Нет интернета на телефоне. Включите Wi‑Fi или мобильные данные."),
-              QString("No internet on this phone. Turn on Wi‑Fi or mobile data."));
-}
-
 QString unavailableText() {
   return L::t(QString("Сервер сейчас недоступен. Попробуйте позже."),
               QString("The server is unavailable right now. Try again later."));
@@ -102,7 +97,7 @@ QCoro::Task<void> AuthState::authRequest(bool registering, QString email, QStrin
     }
     // No stack trace here: C++ exceptions carry none, and the failure text names the cause.
     diagnostic("_authRequest(" + path + ") failed: " + failureText(failure));
-    _error = isOfflineFailure(failure) ? offlineText() : unavailableText();
+    _error = isOfflineFailure(failure) ? noInternetText() : unavailableText();
     _loading = false;
     emit changed();
   }

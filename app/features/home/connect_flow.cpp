@@ -578,10 +578,8 @@ QString ConnectFlow::humanizeError(const QString& failure) {
     }
     return false;
   };
-  if (containsAny({"Failed host lookup", "Network is unreachable", "No address associated"})) {
-    return L::t(
-        QStringLiteral("Нет интернета на телефоне. Включите Wi\u2011Fi или мобильные данные."),
-        QStringLiteral("No internet on this phone. Turn on Wi\u2011Fi or mobile data."));
+  if (isOfflineText(t.toStdString())) {
+    return noInternetText();
   }
   if (containsAny({"TimeoutException", "SocketException", "ClientException"})) {
     return L::t(QStringLiteral("Нет связи с сервером Zanvi VPN. Проверьте интернет."),
