@@ -20,8 +20,10 @@ struct PendingCall {
   std::coroutine_handle<> waiter;
 };
 
+// Holds a plain pointer: the calling frame keeps the call alive, and GCC 12 destroys a
+// braced temporary awaiter with a non-trivial member twice.
 struct ReplyAwaiter {
-  std::shared_ptr<PendingCall> pending;
+  PendingCall* pending;
   bool await_ready() const noexcept { return pending->reply.has_value(); }
   void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
   channel::MethodReply await_resume() { return std::move(*pending->reply); }
@@ -85,7 +87,7 @@ QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Va
                               },
                               Qt::QueuedConnection);
                         });
-  channel::MethodReply reply = co_await ReplyAwaiter{pending};
+  channel::MethodReply reply = co_await ReplyAwaiter{pending.get()};
   switch (reply.kind) {
     case channel::MethodReply::Kind::success:
       co_return std::move(reply.result);

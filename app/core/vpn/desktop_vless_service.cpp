@@ -151,8 +151,9 @@ struct LookupRace {
   }
 };
 
+// A plain pointer, as the waiting frame owns the race (see ReplyAwaiter in desktop_channel).
 struct LookupAwaiter {
-  std::shared_ptr<LookupRace> race;
+  LookupRace* race;
   bool await_ready() const noexcept { return race->outcome.has_value(); }
   void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
   std::optional<QString> await_resume() { return *race->outcome; }
@@ -187,7 +188,7 @@ QCoro::Task<std::optional<QString>> resolveHostName(Clock& clock, QString host,
     race->finish(info.addresses().constFirst().toString());
   });
   auto deadline = lookupDeadline(clock, limit, race);
-  co_return co_await LookupAwaiter{race};
+  co_return co_await LookupAwaiter{race.get()};
 }
 
 DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge& bridge,

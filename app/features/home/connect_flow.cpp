@@ -194,8 +194,9 @@ struct ChangeWait {
   }
 };
 
+// A plain pointer, as the waiting frame owns the wait (see ReplyAwaiter in desktop_channel).
 struct ChangeAwaiter {
-  std::shared_ptr<ChangeWait> wait;
+  ChangeWait* wait;
   bool await_ready() const noexcept { return wait->done; }
   void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
   void await_resume() const noexcept {}
@@ -489,7 +490,7 @@ QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
       return vpn.state() != VpnConnectionState::connected || vpn.exitText().has_value();
     });
     auto deadline = changeDeadline(clock_, kCheckWaitLimit, wait);
-    co_await ChangeAwaiter{wait};
+    co_await ChangeAwaiter{wait.get()};
     if (!self) {
       co_return false;
     }
