@@ -11,6 +11,8 @@
 
 #include <mutex>
 
+#include "app/app_objects.h"
+
 #include "app/core/clock.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
@@ -65,6 +67,12 @@ NetworkVerdict toNetworkVerdict(NetVerdict verdict) {
   return NetworkVerdict::normal;
 }
 
+AppRoot* rootOf(QQmlEngine* engine) {
+  return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
+}
+
+}  // namespace
+
 // A QML item counts as shown while it is attached to a window.
 ViewContextPtr viewContextFor(QObject* item) {
   return std::make_shared<ItemViewContext>(item, [](const QObject* object) {
@@ -72,34 +80,6 @@ ViewContextPtr viewContextFor(QObject* item) {
     return quickItem != nullptr && quickItem->window() != nullptr;
   });
 }
-
-AppRoot* rootOf(QQmlEngine* engine) {
-  return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
-}
-
-}  // namespace
-
-struct AppRoot::Objects {
-  std::unique_ptr<AppPrefs> prefs;
-  std::unique_ptr<SoundPort> sound;
-  DesktopHapticPort haptics;
-  std::unique_ptr<AppFx> fx;
-  std::unique_ptr<SecureStore> secureStore;
-  std::unique_ptr<TokenStorage> tokens;
-  std::unique_ptr<AuthState> auth;
-  std::unique_ptr<CustomKeysStore> customKeys;
-  std::unique_ptr<ServersState> servers;
-  std::unique_ptr<DesktopChannel> channel;
-  std::unique_ptr<DesktopBridge> bridge;
-  std::unique_ptr<DesktopVlessService> vpn;
-  std::unique_ptr<ConsoleLog> console;
-  std::unique_ptr<NavState> nav;
-  std::unique_ptr<QuickUiPorts> ui;
-  std::unique_ptr<ConnectFlow> flow;
-  std::unique_ptr<LQml> l;
-  std::unique_ptr<BrandInfo> brand;
-  Clock* clock = nullptr;
-};
 
 AppRoot::Options AppRoot::Options::isolatedIn(const QString& folder, Clock* clock) {
   Options options;
@@ -116,7 +96,7 @@ AppRoot::AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* 
     : QObject(parent),
       messenger_(messenger),
       options_(std::move(options)),
-      objects_(std::make_unique<Objects>()) {}
+      objects_(std::make_unique<AppObjects>()) {}
 
 AppRoot::~AppRoot() {
   dispose();
@@ -124,7 +104,8 @@ AppRoot::~AppRoot() {
 
 QCoro::Task<bool> AppRoot::start() {
   QPointer<AppRoot> self(this);
-  Objects& o = *objects_;
+  AppObjects& o = *objects_;
+  o.settings = options_.settings;
   o.clock = options_.clock != nullptr ? options_.clock : &Clock::system();
 
   // The settings first: the language decides every text built from here on.
@@ -290,7 +271,7 @@ void AppRoot::registerForQml() {
     registerThemeItems();
     // Every shared object is one instance per root, found through the asking engine.
     auto shared = [](const char* name, auto pick) {
-      using T = std::remove_pointer_t<decltype(pick(std::declval<Objects&>()))>;
+      using T = std::remove_pointer_t<decltype(pick(std::declval<AppObjects&>()))>;
       qmlRegisterSingletonType<T>(
           "Zanvi", 1, 0, name, [pick](QQmlEngine* engine, QJSEngine*) -> QObject* {
             QObject* object = pick(*rootOf(engine)->objects_);
@@ -298,17 +279,17 @@ void AppRoot::registerForQml() {
             return object;
           });
     };
-    shared("AuthState", [](Objects& o) { return o.auth.get(); });
-    shared("AppPrefs", [](Objects& o) { return o.prefs.get(); });
-    shared("AppFx", [](Objects& o) { return o.fx.get(); });
-    shared("ServersState", [](Objects& o) { return o.servers.get(); });
-    shared("ConnectFlow", [](Objects& o) { return o.flow.get(); });
-    shared("NavState", [](Objects& o) { return o.nav.get(); });
-    shared("ConsoleLog", [](Objects& o) { return o.console.get(); });
-    shared("VpnService", [](Objects& o) { return static_cast<VpnService*>(o.vpn.get()); });
-    shared("L", [](Objects& o) { return o.l.get(); });
-    shared("UiPorts", [](Objects& o) { return o.ui.get(); });
-    shared("Brand", [](Objects& o) { return o.brand.get(); });
+    shared("AuthState", [](AppObjects& o) { return o.auth.get(); });
+    shared("AppPrefs", [](AppObjects& o) { return o.prefs.get(); });
+    shared("AppFx", [](AppObjects& o) { return o.fx.get(); });
+    shared("ServersState", [](AppObjects& o) { return o.servers.get(); });
+    shared("ConnectFlow", [](AppObjects& o) { return o.flow.get(); });
+    shared("NavState", [](AppObjects& o) { return o.nav.get(); });
+    shared("ConsoleLog", [](AppObjects& o) { return o.console.get(); });
+    shared("VpnService", [](AppObjects& o) { return static_cast<VpnService*>(o.vpn.get()); });
+    shared("L", [](AppObjects& o) { return o.l.get(); });
+    shared("UiPorts", [](AppObjects& o) { return o.ui.get(); });
+    shared("Brand", [](AppObjects& o) { return o.brand.get(); });
     qmlRegisterSingletonType<AppRoot>(
         "Zanvi", 1, 0, "AppRoot", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
           AppRoot* root = rootOf(engine);
@@ -318,8 +299,28 @@ void AppRoot::registerForQml() {
   });
 }
 
+QObject* AppRoot::createPresenter(const QString& name, QObject* owner) {
+  static const PresenterFactories factories = [] {
+    PresenterFactories all;
+    addServersPresenters(all);
+    addAccountPresenters(all);
+    addPlansPresenters(all);
+    return all;
+  }();
+  const auto found = factories.find(name);
+  if (found == factories.end()) {
+    diagnostic(QStringLiteral("no presenter named ") + name);
+    return nullptr;
+  }
+  QObject* presenter = found->second(*objects_, owner);
+  if (presenter != nullptr) {
+    QQmlEngine::setObjectOwnership(presenter, QQmlEngine::CppOwnership);
+  }
+  return presenter;
+}
+
 QObject* AppRoot::createShellController(QObject* owner) {
-  Objects& o = *objects_;
+  AppObjects& o = *objects_;
   AuthState* auth = o.auth.get();
   ServersState* servers = o.servers.get();
   VpnService* vpn = o.vpn.get();
@@ -359,7 +360,7 @@ void AppRoot::shellShown(QObject* controller, QObject* owner) {
 }
 
 QObject* AppRoot::createHomePresenter(QObject* owner) {
-  Objects& o = *objects_;
+  AppObjects& o = *objects_;
   AuthState* auth = o.auth.get();
   ServersState* servers = o.servers.get();
   QuickUiPorts* ui = o.ui.get();

@@ -18,6 +18,7 @@ class QQuickWindow;
 namespace zanvi {
 
 class AppPrefs;
+struct AppObjects;
 class AuthState;
 class Clock;
 class ConnectFlow;
@@ -56,6 +57,9 @@ class AppRoot : public QObject {
   // Stops the service's timers and discards the views; the shared objects stay.
   void dispose();
 
+  // For a screen or sheet: the logic object registered under `name`, owned by `owner` (its QML
+  // item); null, with a diagnostic line, for an unknown name.
+  Q_INVOKABLE QObject* createPresenter(const QString& name, QObject* owner);
   // For the frame: a shell controller and a home presenter owned by `owner` (a QML item).
   Q_INVOKABLE QObject* createShellController(QObject* owner);
   Q_INVOKABLE QObject* createHomePresenter(QObject* owner);
@@ -71,12 +75,11 @@ class AppRoot : public QObject {
   ConnectFlow& flow() const;
 
  private:
-  struct Objects;
   void registerForQml();
 
   channel::BinaryMessenger& messenger_;
   Options options_;
-  std::unique_ptr<Objects> objects_;
+  std::unique_ptr<AppObjects> objects_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 

@@ -8,28 +8,54 @@ Item {
     id: frame
     objectName: "frame"
 
-    // Route name → page title. Pages of features still to come are placeholders that say so.
+    // Route name → page file.
     readonly property var routes: ({
-        "/login": L.t("Вход", "Sign in"),
-        "/register": L.t("Регистрация", "Create account"),
-        "/forgot-password": L.t("Сброс пароля", "Reset password"),
-        "/faq": L.t("Вопросы и ответы", "FAQ")
+        "/login": "../features/auth/LoginScreen.qml",
+        "/register": "../features/auth/RegisterScreen.qml",
+        "/forgot-password": "../features/auth/ForgotPasswordScreen.qml",
+        "/faq": "../features/settings/FaqScreen.qml"
     })
-    // The pushed pages, bottom to top.
+    // The pushed pages, bottom to top, and the flow waiting for each (-1: none).
     property var pushed: []
+    property var routeIds: []
+
+    Component.onCompleted: Pages.frame = frame
+    Component.onDestruction: if (Pages.frame === frame) Pages.frame = null
 
     function pushRoute(route, routeId) {
-        const page = routePage.createObject(frame, {
-            route: route, routeId: routeId === undefined ? -1 : routeId, title: routes[route] || route
-        })
+        const file = routes[route]
+        if (file === undefined) {
+            console.warn("[ZanviVPN] unknown route " + route)
+            if (routeId >= 0) UiPorts.routePopped(routeId)
+            return
+        }
+        pushPage(Qt.resolvedUrl(file), { objectName: "route:" + route }, routeId)
+    }
+    function pushPage(url, properties, routeId) {
+        const component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn("[ZanviVPN] page " + url + " failed: " + component.errorString())
+            if (routeId >= 0) UiPorts.routePopped(routeId)
+            return
+        }
+        const page = component.createObject(frame, Object.assign({ back: true }, properties))
+        page.anchors.fill = frame
+        page.z = 1 + pushed.length
+        if (page.backPressed !== undefined)
+            page.backPressed.connect(function() { Qt.callLater(frame.popPage, page) })
+        routeIds = routeIds.concat([routeId === undefined ? -1 : routeId])
         pushed = pushed.concat([page])
     }
     // Closes the top page; the flow that pushed it hears that it is gone.
     function popRoute() {
-        if (pushed.length === 0) return
-        const page = pushed[pushed.length - 1]
-        pushed = pushed.slice(0, pushed.length - 1)
-        const routeId = page.routeId
+        if (pushed.length > 0) popPage(pushed[pushed.length - 1])
+    }
+    function popPage(page) {
+        const at = pushed.indexOf(page)
+        if (at < 0) return
+        const routeId = routeIds[at]
+        routeIds = routeIds.slice(0, at).concat(routeIds.slice(at + 1))
+        pushed = pushed.slice(0, at).concat(pushed.slice(at + 1))
         page.visible = false
         page.destroy()
         if (routeId >= 0) UiPorts.routePopped(routeId)
@@ -39,18 +65,6 @@ Item {
         anchors.fill: parent
         active: frame.pushed.length === 0
         visible: active
-    }
-
-    Component {
-        id: routePage
-        PlaceholderPage {
-            property string route
-            property int routeId: -1
-            objectName: "route:" + route
-            anchors.fill: parent
-            back: true
-            onBackPressed: Qt.callLater(frame.popRoute)
-        }
     }
 
     Connections {

@@ -7,6 +7,7 @@ Rectangle {
     id: page
     property string title
     property bool back: false
+    property bool wide: false
     signal backPressed()
     color: Theme.background
     ContentColumn {

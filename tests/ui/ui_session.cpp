@@ -39,6 +39,9 @@ UiSession::UiSession() {
   host_->setMethodCallHandler(
       [this](channel::MethodCall call, std::unique_ptr<channel::MethodResult> result) {
         hostCalls.push_back(call.method);
+        if (hostAnswer && hostAnswer(call, *result)) {
+          return;
+        }
         if (call.method == "network.check") {
           result->success(channel::ValueMap{});
         } else if (call.method == "helper.status") {
@@ -68,8 +71,11 @@ bool UiSession::boot(const QString& language) {
     prefs.init();
     prefs.setLanguage(language);
   }
-  root_ = std::make_unique<AppRoot>(link_->first(),
-                                    AppRoot::Options::isolatedIn(home_.path(), &clock_));
+  AppRoot::Options options = AppRoot::Options::isolatedIn(home_.path(), &clock_);
+  if (!backendBaseUrl.empty()) {
+    options.settings.backendBaseUrl = backendBaseUrl;
+  }
+  root_ = std::make_unique<AppRoot>(link_->first(), std::move(options));
   if (!QCoro::waitFor(root_->start())) {
     return false;
   }

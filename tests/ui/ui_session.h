@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class UiSession {
   void advance(std::chrono::milliseconds total,
                std::chrono::milliseconds step = std::chrono::milliseconds(100));
   QStringList consoleTexts() const;
+
+  // Set before boot: the backend's address (empty: one that refuses at once).
+  std::string backendBaseUrl;
+  // A test's own answers to host calls: return true once `result` has been answered; calls it
+  // leaves go to the healthy host below.
+  std::function<bool(const channel::MethodCall& call, channel::MethodResult& result)> hostAnswer;
 
   // The host's calls so far, and the error it gives "connect" (none when the code is empty).
   std::vector<std::string> hostCalls;

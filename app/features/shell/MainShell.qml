@@ -4,6 +4,9 @@ import Zanvi
 import "../../theme"
 import "../../qml"
 import "../home"
+import "../servers"
+import "../plans"
+import "../settings"
 
 // The window's permanent frame: a side column (wide) or a bottom bar (narrow) around the tab
 // pages, the Ctrl/Meta shortcuts, and the edge glow over the home tab.
@@ -56,10 +59,10 @@ FocusScope {
         // Narrow: index 5 (keys) falls back to the settings page, 3.
         currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index) : Math.min(NavState.index, 3)
         HomeScreen { objectName: "page0"; presenter: shell.presenter; wide: shell.wide }
-        PlaceholderPage { objectName: "page1"; title: L.t("Серверы", "Servers") }
-        PlaceholderPage { objectName: "page2"; title: L.t("Тарифы", "Plans") }
-        PlaceholderPage { objectName: "page3"; title: L.t("Настройки", "Settings") }
-        PlaceholderPage { objectName: "page5"; title: L.t("Ключи", "Keys") }
+        ServersScreen { objectName: "page1"; wide: shell.wide }
+        SubscriptionScreen { objectName: "page2"; wide: shell.wide }
+        SettingsScreen { objectName: "page3"; wide: shell.wide }
+        KeysScreen { objectName: "page5"; wide: shell.wide }
     }
 
     PosterNavBar {
