@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace zanvi {
@@ -28,6 +29,7 @@ struct ReplyAwaiter {
   void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
   channel::MethodReply await_resume() { return std::move(*pending->reply); }
 };
+static_assert(std::is_trivially_destructible_v<ReplyAwaiter>);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "app/core/diagnostics.h"
@@ -158,6 +159,7 @@ struct LookupAwaiter {
   void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
   std::optional<QString> await_resume() { return *race->outcome; }
 };
+static_assert(std::is_trivially_destructible_v<LookupAwaiter>);
 
 QCoro::Task<void> lookupDeadline(Clock& clock, std::chrono::milliseconds limit,
                                  std::shared_ptr<LookupRace> race) {

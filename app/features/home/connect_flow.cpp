@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "app/core/api/api_errors.h"
@@ -201,6 +202,7 @@ struct ChangeAwaiter {
   void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
   void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_destructible_v<ChangeAwaiter>);
 
 QCoro::Task<void> changeDeadline(Clock& clock, std::chrono::milliseconds limit,
                                  std::shared_ptr<ChangeWait> wait) {
