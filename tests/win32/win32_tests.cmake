@@ -12,6 +12,12 @@ add_executable(win32-test-helper ${CMAKE_CURRENT_LIST_DIR}/test_helper.cpp)
 target_link_libraries(win32-test-helper PRIVATE zanvi_os)
 target_include_directories(win32-test-helper PRIVATE ${PROJECT_SOURCE_DIR})
 
+# A program carrying the host program's resources, which the tests read back: the host itself
+# needs Qt and is not part of this build.
+include(${PROJECT_SOURCE_DIR}/host/window/win32/resources.cmake)
+add_executable(host-resources-probe ${CMAKE_CURRENT_LIST_DIR}/host_resources_probe.cpp)
+zanvi_add_host_resources(host-resources-probe)
+
 zanvi_add_gtest(win32_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win_test_support.h
@@ -23,10 +29,13 @@ zanvi_add_gtest(win32_tests
     ${CMAKE_CURRENT_LIST_DIR}/winsock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_command_line_test.cpp
-  LIBS zanvi_host_module zanvi_service
+    ${CMAKE_CURRENT_LIST_DIR}/window_chrome_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_resources_test.cpp
+  LIBS zanvi_host_module zanvi_service version
   LABELS unit)
-add_dependencies(win32_tests win32-test-helper zanvivpn-service)
+add_dependencies(win32_tests win32-test-helper zanvivpn-service host-resources-probe)
 # Every program lands in one folder: the tests find these beside themselves.
 target_compile_definitions(win32_tests PRIVATE
   ZANVI_TEST_HELPER_PROGRAM="$<TARGET_FILE_NAME:win32-test-helper>"
-  ZANVI_TEST_SERVICE_PROGRAM="$<TARGET_FILE_NAME:zanvivpn-service>")
+  ZANVI_TEST_SERVICE_PROGRAM="$<TARGET_FILE_NAME:zanvivpn-service>"
+  ZANVI_TEST_HOST_RESOURCES_PROGRAM="$<TARGET_FILE_NAME:host-resources-probe>")
