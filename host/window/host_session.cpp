@@ -47,7 +47,8 @@ HostSession::HostSession(HostConfig config, AppRoot::Options options, QObject* p
 
 HostSession::~HostSession() {
   shutdown();
-  root_.reset();  // the app goes before the module it talks to
+  chrome_.reset();  // unhooked while the window still exists
+  root_.reset();    // the app goes before the module it talks to
   module_.reset();
 }
 
@@ -58,6 +59,13 @@ QCoro::Task<bool> HostSession::start() {
   }
   // Closing the window ends the run: stop everything before the app goes.
   connect(root_->window(), SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(shutdown()));
+#ifdef _WIN32
+  // Hooked before the first show, so the title bar is dark from the start. Windows ends the
+  // process soon after WM_ENDSESSION returns: the shutdown runs inside it.
+  chrome_ = std::make_unique<os::WindowChrome>(
+      static_cast<os::NativeWindow>(root_->window()->winId()),
+      os::WindowChromeEvents{.sessionEnding = [this] { shutdown(); }});
+#endif
   showAtFirstFrame(root_->window());
   co_return true;
 }

@@ -10,13 +10,14 @@
 #include "channel/binary_messenger.h"
 #include "host/desktop_vless/desktop_vless.h"
 #include "host/desktop_vless/host_config.h"
+#include "os/window_chrome.h"
 
 namespace zanvi::host {
 
 // One run of the windowed host: the app and the channel module joined in process, the window,
 // and the shutdown that stops the tunnel, every core and the proxy on every way out — the
 // window closing, the application quitting, the session ending (SIGTERM, SIGHUP, the session
-// manager). UI thread only.
+// manager; WM_ENDSESSION on Windows). UI thread only.
 class HostSession : public QObject {
   Q_OBJECT
 
@@ -37,6 +38,8 @@ class HostSession : public QObject {
   std::unique_ptr<channel::InProcessLink> link_;
   std::unique_ptr<DesktopVlessModule> module_;
   std::unique_ptr<AppRoot> root_;
+  // Windows: the title bar's theme, the minimum size at every DPI and the session end.
+  std::unique_ptr<os::WindowChrome> chrome_;
 };
 
 }  // namespace zanvi::host

@@ -18,6 +18,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "os/data_protection.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,6 +76,14 @@ class SecureStore::File {
     if (content.trimmed().isEmpty()) {
       return Json::object();
     }
+#ifdef _WIN32
+    // DPAPI output is opaque: content it does not take back is read as plain JSON (an older
+    // file, protected by the next write), and anything else decodes to nothing below.
+    if (const auto plain =
+            os::unprotectForUser({content.constData(), std::size_t(content.size())})) {
+      content = QByteArray::fromStdString(*plain);
+    }
+#else
     if (isSealed(content)) {
       const auto key = sealingKey(false);
       const auto plain = key ? unseal(*key, content) : std::nullopt;
@@ -82,6 +92,7 @@ class SecureStore::File {
       }
       content = *plain;
     }
+#endif
     Json map = Json::parse(content.begin(), content.end(), nullptr, false);
     if (map.is_discarded() || !map.is_object()) {
       return Json::object();
@@ -94,6 +105,15 @@ class SecureStore::File {
 
   void save(const Json& map) {
     QByteArray content = QByteArray::fromStdString(map.dump());
+#ifdef _WIN32
+    // Protected for the current user, or not written at all: the tokens never go to disk plain.
+    const auto sealed = os::protectForUser({content.constData(), std::size_t(content.size())});
+    if (!sealed) {
+      throw std::runtime_error("secure store: the system refused to protect " +
+                               _path.toStdString());
+    }
+    content = QByteArray::fromStdString(*sealed);
+#else
     const auto key = sealingKey(true);
     if (key) {
       content = seal(*key, content);
@@ -105,6 +125,7 @@ class SecureStore::File {
               .arg(_options.useKeyring ? _keyring.failure() : QStringLiteral("keyring not used"),
                    _path));
     }
+#endif
     replace(content);
   }
 
