@@ -1,0 +1,55 @@
+import QtQuick
+import Zanvi
+import "../../theme"
+
+// A monospaced input of 2 to 5 lines for pasted links; Enter submits, Shift+Enter breaks the line.
+Rectangle {
+    id: box
+    property alias text: edit.text
+    property string hint
+    signal submitted()
+    readonly property real lineHeight: edit.font.pixelSize * 1.45
+    implicitHeight: Math.max(2 * lineHeight, Math.min(5 * lineHeight, edit.contentHeight)) + 24
+    radius: 6
+    color: Theme.background
+    border { color: edit.activeFocus ? Theme.cream : Theme.border; width: 1 }
+    Flickable {
+        id: flick
+        anchors { fill: parent; margins: 12 }
+        contentWidth: width
+        contentHeight: edit.contentHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        TextEdit {
+            id: edit
+            objectName: "keyInputEdit"
+            width: flick.width
+            wrapMode: TextEdit.WrapAnywhere
+            color: Theme.cream
+            selectionColor: Theme.alpha(Theme.cream, 0.3)
+            selectByMouse: true
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
+            font { family: Theme.mono; pixelSize: 13 }
+            onCursorRectangleChanged: {
+                if (cursorRectangle.y < flick.contentY) flick.contentY = cursorRectangle.y
+                else if (cursorRectangle.y + cursorRectangle.height > flick.contentY + flick.height)
+                    flick.contentY = cursorRectangle.y + cursorRectangle.height - flick.height
+            }
+            Keys.onReturnPressed: (event) => {
+                if (event.modifiers & Qt.ShiftModifier) {
+                    event.accepted = false
+                    return
+                }
+                event.accepted = true
+                box.submitted()
+            }
+            Keys.onEnterPressed: (event) => { event.accepted = true; box.submitted() }
+            Text {
+                visible: edit.text === ""
+                text: box.hint
+                color: Theme.faint
+                font: edit.font
+            }
+        }
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import Zanvi
+import "../../theme"
+
+// One own key: protocol tile and name, tags, host and port, what the check and the parser
+// found, the selection tick, rename and delete.
+Item {
+    id: row
+    property var entry: ({})
+    readonly property bool selected: entry.selected === true
+    signal tapped()
+    signal renamePressed()
+    signal removePressed()
+    objectName: "keyRow:" + entry.id
+    implicitHeight: body.implicitHeight + 24
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.tapped()
+    }
+    CodeTile {
+        id: tile
+        code: row.entry.code || ""
+        size: 40
+        anchors { left: parent.left; leftMargin: 16; top: parent.top; topMargin: 14 }
+    }
+    Column {
+        id: body
+        spacing: 6
+        anchors {
+            left: tile.right; leftMargin: 14
+            right: trail.left; rightMargin: 10
+            top: parent.top; topMargin: 12
+        }
+        Text {
+            objectName: "keyName"
+            width: parent.width
+            text: row.entry.name || ""
+            color: Theme.cream
+            elide: Text.ElideRight
+            font { family: Theme.body; pixelSize: 15; weight: Font.DemiBold }
+        }
+        Flow {
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: row.entry.tags || []
+                Tag { text: modelData.text; tone: modelData.tone }
+            }
+            Text {
+                height: 22
+                verticalAlignment: Text.AlignVCenter
+                text: row.entry.host || ""
+                color: Theme.faint
+                font { family: Theme.mono; pixelSize: 10 }
+            }
+        }
+        Text {
+            objectName: "noAnswerNote"
+            visible: row.entry.noAnswer === true
+            width: parent.width
+            text: L.t("Сервер не отвечает с этого интернета. Ключ рабочий у друга — значит его адрес недоступен здесь.",
+                      "The server does not answer from this network. If the key works for a friend, its address is unreachable here.")
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+            font { family: Theme.body; pixelSize: 12 }
+        }
+        Repeater {
+            model: row.entry.warnings || []
+            Row {
+                objectName: "keyWarning"
+                spacing: 6
+                width: body.width
+                GlyphIcon { id: info; name: "info"; size: 14; color: Theme.busy }
+                Text {
+                    width: parent.width - info.width - 6
+                    text: modelData
+                    color: Theme.busy
+                    wrapMode: Text.Wrap
+                    font { family: Theme.body; pixelSize: 12 }
+                }
+            }
+        }
+    }
+    Row {
+        id: trail
+        spacing: 6
+        anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
+        GlyphIcon {
+            objectName: "selectedMark"
+            visible: row.selected
+            name: "check"
+            color: Theme.good
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        SquareIconButton {
+            objectName: "renameKey:" + row.entry.id
+            tooltip: L.t("Переименовать", "Rename")
+            onClicked: row.renamePressed()
+            GlyphIcon { anchors.centerIn: parent; name: "edit"; size: 18 }
+        }
+        SquareIconButton {
+            objectName: "removeKey:" + row.entry.id
+            tooltip: L.t("Удалить", "Delete")
+            onClicked: row.removePressed()
+            GlyphIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: Theme.bad }
+        }
+    }
+}

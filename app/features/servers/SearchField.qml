@@ -1,0 +1,39 @@
+import QtQuick
+import Zanvi
+import "../../theme"
+
+// A one-line search box with a magnifier and a hint.
+Rectangle {
+    id: box
+    property alias text: input.text
+    property string hint
+    implicitHeight: 46
+    radius: 6
+    color: Theme.card
+    border { color: input.activeFocus ? Theme.cream : Theme.border; width: 1 }
+    GlyphIcon {
+        id: glass
+        name: "search"
+        size: 18
+        color: Theme.secondary
+        anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+    }
+    TextInput {
+        id: input
+        anchors { left: glass.right; leftMargin: 10; right: parent.right; rightMargin: 14
+                  top: parent.top; bottom: parent.bottom }
+        verticalAlignment: TextInput.AlignVCenter
+        color: Theme.cream
+        selectionColor: Theme.alpha(Theme.cream, 0.3)
+        inputMethodHints: Qt.ImhNoPredictiveText
+        clip: true
+        font { family: Theme.body; pixelSize: 15 }
+        Text {
+            visible: input.text === ""
+            text: box.hint
+            color: Theme.faint
+            anchors.verticalCenter: parent.verticalCenter
+            font: input.font
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+#include "app/core/api/backend_types.h"
+
+namespace zanvi {
+
+// The link sheet of one network server: its share link for other VPN clients, fetched when
+// the user is signed in, with copying and the subscription page.
+class ServerLinkPresenter : public QObject {
+  Q_OBJECT
+  // "signedOut", "loading", "failed" or "ready".
+  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(QString error READ error NOTIFY changed)  // the note while "signedOut" or "failed"
+  Q_PROPERTY(QString link READ link NOTIFY changed)
+  Q_PROPERTY(QString subscriptionUrl READ subscriptionUrl NOTIFY changed)  // empty when none
+  Q_PROPERTY(bool copied READ copied NOTIFY changed)
+
+ public:
+  struct Ports {
+    std::function<bool()> signedIn;
+    std::function<QCoro::Task<VpnLinkResult>(QString serverId)> fetchLink;
+    std::function<void(const QString& text)> copyText;
+    std::function<void(const QString& url)> openUrl;
+  };
+
+  explicit ServerLinkPresenter(Ports ports, QObject* parent = nullptr);
+
+  QString state() const { return state_; }
+  QString error() const { return error_; }
+  QString link() const { return result_.link; }
+  QString subscriptionUrl() const { return result_.subscriptionUrl.value_or(QString()); }
+  bool copied() const { return copied_; }
+
+  // Asks for the server's link; signed out, nothing is asked.
+  Q_INVOKABLE void load(const QString& serverId);
+  Q_INVOKABLE void copy();
+  // Opens the subscription page in the browser; anything but an http(s) address is refused.
+  Q_INVOKABLE void openSubscription();
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<void> fetch(QString serverId);
+
+  Ports ports_;
+  QString state_ = QStringLiteral("loading");
+  QString error_;
+  VpnLinkResult result_;
+  bool copied_ = false;
+};
+
+}  // namespace zanvi

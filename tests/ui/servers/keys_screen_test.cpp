@@ -1,0 +1,189 @@
+// The keys screen offscreen: import, paste, the check, rename and removal.
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "app/features/servers/custom_server_entry.h"
+#include "app/features/shell/nav_state.h"
+#include "channel/value.h"
+#include "servers_ui.h"
+
+namespace zanvi::uitest {
+namespace {
+
+const QString kGood = QStringLiteral("vless://11111111-2222@a.example.com:443?security=tls#Alpha");
+const QString kBroken = QStringLiteral("vless://@nohost");
+// The shell names its tab pages by index; pushed, the page keeps its own name.
+const QString kTabPage = QStringLiteral("page5");
+
+class KeysScreenTest : public ServersUi {
+ protected:
+  // The keys tab of the wide shell.
+  void openTab() {
+    root().nav().go(NavState::kKeys);
+    settle();
+    ASSERT_NE(find(kTabPage), nullptr);
+  }
+  // Types `text` into the field and presses "Add"; waits for the import to end.
+  void importText(const QString& text) {
+    setText(QStringLiteral("keyInput"), text);
+    click(QStringLiteral("keyImport"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("keyStatus")) != nullptr; }));
+  }
+  QString rowName(const QString& id) {
+    QQuickItem* row = find(QStringLiteral("keyRow:") + id);
+    return row != nullptr ? row->property("entry").toMap().value("name").toString() : QString();
+  }
+  QObject* presenter() { return find(kTabPage)->property("presenter").value<QObject*>(); }
+};
+
+TEST_F(KeysScreenTest, ImportsTheGoodLinkAndReportsTheBrokenOne) {
+  boot(QStringLiteral("en"));
+  openTab();
+  EXPECT_EQ(presenter()->property("subtitle").toString(),
+            QStringLiteral("your own servers · no account needed"));
+  EXPECT_NE(find(QStringLiteral("keysEmpty")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("keysCheck")), nullptr) << "nothing to check yet";
+
+  importText(kGood + QStringLiteral("\n") + kBroken);
+  EXPECT_EQ(text("keyStatus"), QStringLiteral("Keys added: 1 · vless: нет uuid или адреса"));
+  EXPECT_FALSE(presenter()->property("statusError").toBool());
+  EXPECT_EQ(text("keyInput"), QString()) << "a successful import empties the field";
+  const QString id = customKeyId(kGood);
+  ASSERT_NE(find(QStringLiteral("keyRow:") + id), nullptr);
+  EXPECT_EQ(rowName(id), QStringLiteral("Alpha"));
+  EXPECT_TRUE(find(QStringLiteral("keyRow:") + id)->property("selected").toBool())
+      << "the first own key becomes the selected entry";
+  EXPECT_EQ(find(QStringLiteral("keysEmpty")), nullptr);
+  EXPECT_EQ(presenter()->property("subtitle").toString(), QStringLiteral("your keys: 1"));
+
+  // The same text again adds nothing and names no problem of its own but the broken link.
+  importText(kGood);
+  EXPECT_EQ(text("keyStatus"),
+            QStringLiteral("No keys found. Supported: vless://, vmess://, trojan://, ss:// and "
+                           "subscription links."));
+  EXPECT_TRUE(presenter()->property("statusError").toBool());
+  EXPECT_EQ(text("keyInput"), kGood) << "a failed import keeps the text";
+
+  click(QStringLiteral("keysHome"));
+  EXPECT_EQ(root().nav().index(), NavState::kHome);
+}
+
+TEST_F(KeysScreenTest, ASubscriptionWithoutKeysIsAnErrorAndAddsNothing) {
+  backend.serveStatic("/sub/empty", {200, "nothing to see here", "text/plain"});
+  bootWithBackend(QStringLiteral("ru"));
+  openTab();
+  importText(QString::fromStdString(backend.baseUrl()) + QStringLiteral("/sub/empty"));
+  EXPECT_EQ(text("keyStatus"), QStringLiteral("В подписке не нашлось ключей"));
+  EXPECT_TRUE(presenter()->property("statusError").toBool());
+  EXPECT_TRUE(servers().customKeys().empty());
+  EXPECT_NE(find(QStringLiteral("keysEmpty")), nullptr);
+}
+
+TEST_F(KeysScreenTest, PasteImportsTheClipboardOrSaysItIsEmpty) {
+  boot(QStringLiteral("en"));
+  openTab();
+  QGuiApplication::clipboard()->setText(QStringLiteral("  \n "));
+  click(QStringLiteral("keyPaste"));
+  EXPECT_EQ(text("keyStatus"), QStringLiteral("Clipboard is empty"));
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("  ") + kGood + QStringLiteral("\n"));
+  click(QStringLiteral("keyPaste"));
+  ASSERT_TRUE(waitUntil([&] { return text("keyStatus") == QStringLiteral("Keys added: 1"); }));
+  EXPECT_EQ(servers().customKeys().size(), 1u);
+}
+
+TEST_F(KeysScreenTest, RenamingToSpacesChangesNothing) {
+  boot(QStringLiteral("en"));
+  openTab();
+  importText(kGood);
+  const QString id = customKeyId(kGood);
+  struct Case {
+    QString typed;
+    QString expected;
+  };
+  const Case cases[] = {{QStringLiteral("   "), QStringLiteral("Alpha")},
+                        {QStringLiteral("  Office  "), QStringLiteral("Office")}};
+  for (const Case& c : cases) {
+    click(QStringLiteral("renameKey:") + id);
+    ASSERT_NE(find(QStringLiteral("renameSheet")), nullptr);
+    EXPECT_EQ(text("renameField"), rowName(id)) << "the dialog starts with the current name";
+    setText(QStringLiteral("renameField"), c.typed);
+    click(QStringLiteral("renameSave"));
+    waitUntil([&] { return rowName(id) == c.expected; }, 2000);
+    EXPECT_EQ(rowName(id), c.expected) << c.typed.toStdString();
+    EXPECT_EQ(servers().customKeys().front().name, c.expected);
+  }
+}
+
+TEST_F(KeysScreenTest, RemovingTheSelectedKeySelectsTheFirstNetworkServer) {
+  boot(QStringLiteral("en"));
+  openTab();
+  importText(kGood);
+  const QString id = customKeyId(kGood);
+  ASSERT_EQ(servers().selected().id, id);
+
+  click(QStringLiteral("removeKey:") + id);
+  click(QStringLiteral("confirmCancel"));
+  EXPECT_EQ(servers().customKeys().size(), 1u) << "cancelling keeps the key";
+
+  click(QStringLiteral("removeKey:") + id);
+  click(QStringLiteral("confirmOk"));
+  ASSERT_TRUE(waitUntil([&] { return servers().customKeys().empty(); }));
+  EXPECT_EQ(servers().selected().id, QStringLiteral("nl-ams-1"));
+  EXPECT_EQ(find(QStringLiteral("keyRow:") + id), nullptr);
+  EXPECT_NE(find(QStringLiteral("keysEmpty")), nullptr);
+}
+
+TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
+  bool answers = false;
+  hostAnswer = [&answers](const channel::MethodCall& call, channel::MethodResult& result) {
+    if (call.method != "probe.tcp") {
+      return false;
+    }
+    if (answers) {
+      result.success(std::int32_t(42));
+    } else {
+      result.success(channel::Value());
+    }
+    return true;
+  };
+  boot(QStringLiteral("en"));
+  openTab();
+  importText(kGood);
+  const QString id = customKeyId(kGood);
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) != nullptr; }));
+  QQuickItem* row = find(QStringLiteral("keyRow:") + id);
+  const QVariantList tags = row->property("entry").toMap().value("tags").toList();
+  ASSERT_FALSE(tags.isEmpty());
+  EXPECT_EQ(tags.last().toMap().value("text"), QStringLiteral("no answer"));
+  EXPECT_EQ(tags.last().toMap().value("tone"), QStringLiteral("red"));
+
+  answers = true;
+  click(QStringLiteral("keysCheck"));
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) == nullptr; }));
+  const QVariantList after =
+      find(QStringLiteral("keyRow:") + id)->property("entry").toMap().value("tags").toList();
+  EXPECT_EQ(after.last().toMap().value("text"), QStringLiteral("42 ms"));
+  EXPECT_EQ(after.last().toMap().value("tone"), QStringLiteral("green"));
+}
+
+TEST_F(KeysScreenTest, TheNarrowServersScreenPushesTheKeysPage) {
+  boot(QStringLiteral("en"));
+  resize(600, 760);
+  root().nav().go(NavState::kServers);
+  settle();
+  click(QStringLiteral("ownKeysButton"));
+  QQuickItem* page = find(QStringLiteral("keysScreen"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->property("back").toBool());
+  EXPECT_FALSE(page->property("embedded").toBool());
+  EXPECT_EQ(find(QStringLiteral("mainShell")), nullptr) << "the page covers the shell";
+  QMetaObject::invokeMethod(page, "backPressed");
+  settle();
+  EXPECT_EQ(find(QStringLiteral("keysScreen")), nullptr);
+  EXPECT_NE(find(QStringLiteral("mainShell")), nullptr);
+}
+
+}  // namespace
+}  // namespace zanvi::uitest
