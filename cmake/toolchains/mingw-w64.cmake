@@ -17,10 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Windows 10 and later: the APIs the seam uses (attribute lists, CancelIoEx,
-# GetNamedPipeServerProcessId) are declared only from Vista/8 on.
-add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX
-                        WIN32_LEAN_AND_MEAN)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-definitions.cmake)
 
 # Header-only packages of the build machine serve the target as well.
 if(NOT nlohmann_json_DIR AND EXISTS /usr/share/cmake/nlohmann_json)
