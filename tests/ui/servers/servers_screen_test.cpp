@@ -56,7 +56,7 @@ TEST_F(ServersScreenTest, TappingARowSelectsItWithoutConnecting) {
   boot(QStringLiteral("en"));
   openTab();
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
-  click(QStringLiteral("serverRow:gb-lon-1"));
+  tap(QStringLiteral("serverRow:gb-lon-1"));
   EXPECT_EQ(servers().selected().id, QStringLiteral("gb-lon-1"));
   EXPECT_EQ(root().prefs().selectedServerId(), QStringLiteral("gb-lon-1"));
   EXPECT_TRUE(find(QStringLiteral("serverRow:gb-lon-1"))->property("selected").toBool());
@@ -76,7 +76,7 @@ TEST_F(ServersScreenTest, FailedRefreshShowsTheRetryCardAboveTheBuiltInServer) {
   ASSERT_NE(row, nullptr);
   EXPECT_LT(card->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y());
 
-  click(QStringLiteral("retryButton"));
+  tap(QStringLiteral("retryButton"));
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
   EXPECT_NE(find(QStringLiteral("retryCard")), nullptr) << "a second failure keeps the card";
   EXPECT_EQ(find(QStringLiteral("page1"))
@@ -92,7 +92,7 @@ class LinkSheetTest : public ServersScreenTest {
   void openSheet(const QString& id) {
     openTab();
     ASSERT_TRUE(waitUntil([&] { return servers().fresh() && !servers().loading(); }));
-    click(QStringLiteral("showKey:") + id);
+    tap(QStringLiteral("showKey:") + id);
     ASSERT_NE(find(QStringLiteral("linkSheet")), nullptr);
   }
 };
@@ -119,7 +119,7 @@ TEST_F(LinkSheetTest, SignedInItShowsAndCopiesTheLink) {
   EXPECT_EQ(find(QStringLiteral("linkSubscription")), nullptr) << "no subscription URL given";
   EXPECT_EQ(text("linkCopy"), QStringLiteral("Copy link"));
 
-  click(QStringLiteral("linkCopy"));
+  tap(QStringLiteral("linkCopy"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(link));
   EXPECT_EQ(text("linkCopy"), QStringLiteral("Copied"));
 }
