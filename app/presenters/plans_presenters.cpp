@@ -1,11 +1,76 @@
 // The presenters of the subscription screen and the connection mode sheet.
 
+#include <QDesktopServices>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
 #include "app/app_objects.h"
+#include "app/core/api/payments_service.h"
+#include "app/features/mode/mode_sheet_presenter.h"
+#include "app/features/plans/subscription_presenter.h"
 
 namespace zanvi {
 
+namespace {
+
+QObject* makeSubscription(AppObjects& o, QObject* owner) {
+  AuthState* auth = o.auth.get();
+  Clock* clock = o.clock;
+  SubscriptionPresenter::Ports ports;
+  ports.signedIn = [auth] { return auth->signedIn(); };
+  ports.plan = [auth] { return auth->planText(); };
+  ports.planExpiresAt = [auth] { return auth->planExpiresAt(); };
+  ports.now = [clock] { return clock->now(); };
+  ports.createInvoice = [auth](std::optional<int> days, QString period,
+                               QString plan) -> QCoro::Task<InvoiceResult> {
+    PaymentsService payments(auth->api());
+    co_return co_await payments.createInvoice(days, std::move(period), std::move(plan));
+  };
+  // Tests take the browser's place with QDesktopServices::setUrlHandler.
+  ports.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  ports.viewContext = viewContextFor;
+  ports.refundPolicyUrl =
+      QUrl(QString::fromStdString(o.settings.siteOrigin) + QStringLiteral("/refund-policy.html"));
+  return new SubscriptionPresenter(SubscriptionPresenter::Deps{*o.fx, *o.ui}, std::move(ports),
+                                   {o.auth.get()}, owner);
+}
+
+// The presenter outlives its sheet while a service installation it started still runs: the
+// flow's service sheet takes the mode sheet's place on screen.
+QObject* makeModeSheet(AppObjects& o, QObject* owner) {
+  ConnectFlow* flow = o.flow.get();
+  DesktopBridge* bridge = o.bridge.get();
+  ModeSheetPresenter::Ports ports;
+  ports.ensureHelper = [flow](ViewContextPtr view) { return flow->ensureHelper(std::move(view)); };
+  ports.helperStatus = [bridge] { return bridge->helperStatus(); };
+  ports.blockListSource = QString::fromStdString(o.settings.blockListSource);
+  auto* presenter = new ModeSheetPresenter(*o.prefs, *o.console, std::move(ports), o.ui.get());
+  QObject::connect(o.ui.get(), &QuickUiPorts::sheetRequested, presenter,
+                   &ModeSheetPresenter::flowSheetShown);
+  QObject::connect(o.ui.get(), &QuickUiPorts::sheetFinished, presenter,
+                   &ModeSheetPresenter::flowSheetClosed);
+  QObject::connect(presenter, &ModeSheetPresenter::done, presenter, &QObject::deleteLater);
+  // The sheet leaves the window at once when it closes or is replaced; its deletion comes later.
+  if (auto* item = qobject_cast<QQuickItem*>(owner)) {
+    QObject::connect(item, &QQuickItem::windowChanged, presenter,
+                     [presenter](QQuickWindow* window) {
+                       if (window == nullptr) {
+                         presenter->sheetGone();
+                       }
+                     });
+  }
+  if (owner != nullptr) {
+    QObject::connect(owner, &QObject::destroyed, presenter, &ModeSheetPresenter::sheetGone);
+  }
+  return presenter;
+}
+
+}  // namespace
+
 void addPlansPresenters(PresenterFactories& factories) {
-  (void)factories;
+  factories["subscription"] = makeSubscription;
+  factories["modeSheet"] = makeModeSheet;
 }
 
 }  // namespace zanvi

@@ -1,0 +1,190 @@
+#include "app/features/mode/mode_sheet_presenter.h"
+
+#include <QPointer>
+
+#include <exception>
+
+#include "app/core/diagnostics.h"
+#include "app/core/l10n/l.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/vpn/console_log.h"
+#include "engine/routing_rules.h"
+
+namespace zanvi {
+
+class ModeSheetPresenter::SheetView final : public ViewContext {
+ public:
+  explicit SheetView(std::shared_ptr<const SheetState> sheet) : sheet_(std::move(sheet)) {}
+  bool mounted() const override { return !sheet_->closed; }
+
+ private:
+  std::shared_ptr<const SheetState> sheet_;
+};
+
+ModeSheetPresenter::ModeSheetPresenter(AppPrefs& prefs, ConsoleLog& console, Ports ports,
+                                       QObject* parent)
+    : QObject(parent), prefs_(prefs), console_(console), ports_(std::move(ports)) {
+  QObject::connect(&prefs_, &AppPrefs::changed, this, &ModeSheetPresenter::changed);
+}
+
+QString ModeSheetPresenter::serviceLine() const {
+  QString line;
+  if (status_.ready()) {
+    line = L::t("служба zanvi vpn работает", "zanvi vpn service is running");
+  } else if (status_.installed) {
+    line = L::t("служба zanvi vpn установлена, но не отвечает",
+                "zanvi vpn service installed but not responding");
+  } else {
+    line = L::t("служба zanvi vpn не установлена", "zanvi vpn service not installed");
+  }
+  return line.toUpper();
+}
+
+bool ModeSheetPresenter::tunnel() const {
+  return prefs_.desktopTunnel();
+}
+
+bool ModeSheetPresenter::onlyBlocked() const {
+  return prefs_.domainRouting().mode == DomainRoutingMode::onlyBlocked;
+}
+
+QString ModeSheetPresenter::blockedText() const {
+  return L::t(QStringLiteral("Через VPN только сайты и адреса из списков заблокированного в "
+                             "России (%1, обновляются раз в сутки). Остальное напрямую."),
+              QStringLiteral("Only sites and addresses from the lists of what is blocked in "
+                             "Russia go through the VPN (%1, updated daily). Everything else "
+                             "goes direct."))
+      .arg(ports_.blockListSource);
+}
+
+void ModeSheetPresenter::setStatusMap(const QVariantMap& map) {
+  HelperStatus status;
+  status.installed = map.value(QStringLiteral("installed")).toBool();
+  status.reachable = map.value(QStringLiteral("reachable")).toBool();
+  status.version = map.value(QStringLiteral("version")).toString();
+  status.bundledVersion = map.value(QStringLiteral("bundledVersion")).toString();
+  status.outdated = map.value(QStringLiteral("outdated")).toBool();
+  setStatus(status);
+}
+
+void ModeSheetPresenter::setStatus(const HelperStatus& status) {
+  status_ = status;
+  emit changed();
+}
+
+ViewContextPtr ModeSheetPresenter::view() const {
+  return std::make_shared<SheetView>(sheet_);
+}
+
+void ModeSheetPresenter::chooseProxy() {
+  if (busy_) {
+    return;
+  }
+  prefs_.setDesktopTunnel(false);
+  emit closeRequested(QStringLiteral("proxy"));
+}
+
+void ModeSheetPresenter::chooseRouting(bool blockedOnly) {
+  if (busy_) {
+    return;
+  }
+  const DomainRoutingMode mode =
+      blockedOnly ? DomainRoutingMode::onlyBlocked : DomainRoutingMode::allTraffic;
+  prefs_.setDomainRouting(prefs_.domainRouting().copyWith(mode));
+  emit closeRequested(blockedOnly ? QStringLiteral("onlyBlocked") : QStringLiteral("allTraffic"));
+}
+
+void ModeSheetPresenter::chooseAllTraffic() {
+  chooseRouting(false);
+}
+
+void ModeSheetPresenter::chooseOnlyBlocked() {
+  chooseRouting(true);
+}
+
+void ModeSheetPresenter::chooseTunnel() {
+  if (busy_) {
+    return;
+  }
+  [[maybe_unused]] auto task = tunnelChosen();
+}
+
+QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
+  if (!status_.ready()) {
+    QPointer<ModeSheetPresenter> self(this);
+    const std::shared_ptr<const SheetState> sheet = sheet_;
+    busy_ = true;
+    emit changed();
+    std::optional<bool> usable;
+    HelperStatus fresh;
+    QString failure;
+    try {
+      usable = co_await ports_.ensureHelper(view());
+      if (self && !sheet->closed) {
+        fresh = co_await ports_.helperStatus();
+      }
+    } catch (const std::exception& e) {
+      // A user's choice never ends in an escaped failure: the console tells it.
+      failure = QString::fromUtf8(e.what());
+    }
+    if (!self) {
+      co_return;
+    }
+    busy_ = false;
+    if (!failure.isEmpty()) {
+      console_.err(L::t("служба: ", "service: ") + failure);
+      diagnostic(QStringLiteral("mode sheet: ") + failure);
+      emit changed();
+      finishIfGone();
+      co_return;
+    }
+    if (sheet->closed) {
+      emit changed();
+      finishIfGone();
+      co_return;
+    }
+    status_ = fresh;
+    emit changed();
+    if (usable != true) {
+      finishIfGone();
+      co_return;
+    }
+  }
+  prefs_.setDesktopTunnel(true);
+  emit closeRequested(QStringLiteral("tunnel"));
+  finishIfGone();
+}
+
+void ModeSheetPresenter::sheetGone() {
+  if (sheet_->gone) {
+    return;
+  }
+  sheet_->gone = true;
+  // Told apart once the current turn is over: a flow's sheet takes the mode sheet's place
+  // while its own request is still being delivered.
+  QMetaObject::invokeMethod(this, &ModeSheetPresenter::settleGone, Qt::QueuedConnection);
+}
+
+void ModeSheetPresenter::settleGone() {
+  // Pushed aside by the flow's own sheet, the choice goes on; otherwise the user closed it.
+  if (!sheet_->flowSheetOpen) {
+    sheet_->closed = true;
+  }
+  finishIfGone();
+}
+
+void ModeSheetPresenter::flowSheetShown() {
+  sheet_->flowSheetOpen = true;
+}
+
+void ModeSheetPresenter::flowSheetClosed() {
+  sheet_->flowSheetOpen = false;
+}
+
+void ModeSheetPresenter::finishIfGone() {
+  if (sheet_->gone && !busy_) {
+    emit done();
+  }
+}
+
+}  // namespace zanvi

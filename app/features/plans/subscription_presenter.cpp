@@ -1,0 +1,310 @@
+#include "app/features/plans/subscription_presenter.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "app/core/api/api_errors.h"
+#include "app/core/fx/app_fx.h"
+#include "app/core/l10n/l.h"
+#include "app/features/home/connect_flow.h"
+
+namespace zanvi {
+
+namespace {
+
+struct PlanDef {
+  const char* id;
+  const char* name;
+  bool popular;
+  std::array<std::pair<const char*, const char*>, 5> features;  // Russian, English; null: none
+};
+
+// The screen's own list, in display order.
+const std::array<PlanDef, 3> kPlans = {{
+    {"free",
+     "Free",
+     false,
+     {{{"1 устройство", "1 device"},
+       {"Базовые серверы", "Basic servers"},
+       {"Средняя скорость", "Average speed"},
+       {"Без рекламы, 2 ГБ трафика в день", "No ads, 2 GB of traffic per day"},
+       {nullptr, nullptr}}}},
+    {"plus",
+     "Plus",
+     true,
+     {{{"5 устройств одновременно", "5 devices at once"},
+       {"Максимальная скорость", "Maximum speed"},
+       {"Все серверы, включая новые", "All servers, including new ones"},
+       {"Защита от DNS-утечек", "DNS leak protection"},
+       {"Приоритетная поддержка", "Priority support"}}}},
+    {"premium",
+     "Premium",
+     false,
+     {{{"Всё из Plus, 10 устройств", "Everything in Plus, 10 devices"},
+       {"Приоритет на новых локациях", "Priority on new locations"},
+       {"Reality — для сетей с DPI", "Reality — for networks with DPI"},
+       {"Личная поддержка в чате", "Personal chat support"},
+       {nullptr, nullptr}}}},
+}};
+
+const PlanDef* findPlan(const QString& id) {
+  for (const PlanDef& plan : kPlans) {
+    if (id == QLatin1String(plan.id)) {
+      return &plan;
+    }
+  }
+  return nullptr;
+}
+
+QString nameOf(const QString& id) {
+  const PlanDef* plan = findPlan(id);
+  return plan != nullptr ? QString::fromUtf8(plan->name) : id;
+}
+
+QString money(double dollars) {
+  return QStringLiteral("$") + QString::number(dollars, 'f', 2);
+}
+
+}  // namespace
+
+SubscriptionPresenter::SubscriptionPresenter(Deps deps, Ports ports, const QList<QObject*>& sources,
+                                             QObject* parent)
+    : QObject(parent), fx_(deps.fx), ui_(deps.ui), ports_(std::move(ports)) {
+  for (QObject* source : sources) {
+    QObject::connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
+  }
+}
+
+std::optional<QString> SubscriptionPresenter::currentPlan() const {
+  if (!ports_.signedIn || !ports_.signedIn()) {
+    return std::nullopt;
+  }
+  const QString plan = ports_.plan ? ports_.plan().trimmed().toLower() : QString();
+  return plan.isEmpty() ? QStringLiteral("free") : plan;
+}
+
+QVariantList SubscriptionPresenter::periods() const {
+  QVariantList chips;
+  for (PlanPeriod period : kPlanPeriods) {
+    const int discount = PlansCatalog::discountPercent(period);
+    chips << QVariantMap{
+        {"label", PlansCatalog::label(period)},
+        {"discount", discount > 0 ? QStringLiteral("−%1%").arg(discount) : QString()},
+        {"selected", period == period_}};
+  }
+  return chips;
+}
+
+QString SubscriptionPresenter::priceOf(const QString& id) const {
+  if (!PlansCatalog::isPlan(id)) {
+    return QStringLiteral("$0");
+  }
+  if (period_ == PlanPeriod::days) {
+    return money(PlansCatalog::total(id, period_, days_));
+  }
+  return money(PlansCatalog::perMonth(id, period_, days_));
+}
+
+QString SubscriptionPresenter::sublineOf(const QString& id) const {
+  QString text;
+  if (!PlansCatalog::isPlan(id)) {
+    text = L::t("навсегда · карта не нужна", "forever · no card needed");
+  } else if (period_ == PlanPeriod::days) {
+    text = PlansCatalog::forPeriod(period_, days_) + QStringLiteral(" · ") +
+           money(PlansCatalog::total(id, PlanPeriod::days, 1)) + L::t(" в день", " per day");
+  } else if (period_ == PlanPeriod::month) {
+    text = L::t("/мес · помесячно, без скидки", "/mo · monthly, no discount");
+  } else {
+    text = L::t("/мес · ", "/mo · ") + money(PlansCatalog::total(id, period_)) +
+           QStringLiteral(" ") + PlansCatalog::forPeriod(period_);
+  }
+  return text.toUpper();
+}
+
+QString SubscriptionPresenter::buttonLabelOf(const QString& id) const {
+  const QString name = nameOf(id);
+  const auto current = currentPlan();
+  if (!PlansCatalog::isPlan(id)) {
+    if (!current) {
+      return L::t("Начать бесплатно", "Start for free");
+    }
+    return *current == id ? L::t("Текущий тариф", "Current plan")
+                          : L::t("Базовый тариф", "Basic plan");
+  }
+  if (current != id) {
+    return L::t("Оформить ", "Get ") + name;
+  }
+  QString label = L::t("Продлить ", "Extend ") + name;
+  const auto expiry = ports_.planExpiresAt ? ports_.planExpiresAt() : std::nullopt;
+  if (expiry && expiry->isValid()) {
+    const QDateTime now = ports_.now ? ports_.now() : QDateTime::currentDateTimeUtc();
+    const qint64 ms = now.msecsTo(*expiry);
+    const qint64 left = ms < 1 ? 0 : qint64(std::ceil(double(ms) / 86400000.0));
+    label += L::t(QStringLiteral(" · осталось %1 дн.").arg(left),
+                  QStringLiteral(" · %1 days left").arg(left));
+  }
+  return label;
+}
+
+QVariantMap SubscriptionPresenter::card(const QString& id) const {
+  const PlanDef& plan = *findPlan(id);
+  const auto current = currentPlan();
+  const bool mine = current == id;
+  const bool paid = PlansCatalog::isPlan(id);
+
+  QString tag;
+  QString tagText;
+  if (mine) {
+    tag = QStringLiteral("your");
+    tagText = L::t("ваш тариф", "your plan");
+  } else if (plan.popular) {
+    tag = QStringLiteral("popular");
+    tagText = L::t("популярный", "popular");
+  }
+
+  QStringList features;
+  for (const auto& [ru, en] : plan.features) {
+    if (ru != nullptr) {
+      features << L::t(QString::fromUtf8(ru), QString::fromUtf8(en));
+    }
+  }
+
+  QString button = QStringLiteral("red");
+  bool actionable = true;
+  if (!paid) {
+    button = current ? QStringLiteral("outline") : QStringLiteral("cream");
+    actionable = !current;
+  }
+
+  QString frame = QStringLiteral("grey");
+  if (mine) {
+    frame = QStringLiteral("cream");
+  } else if (plan.popular) {
+    frame = QStringLiteral("red");
+  }
+
+  return QVariantMap{{"id", id},
+                     {"name", QString::fromUtf8(plan.name)},
+                     {"popular", plan.popular},
+                     {"tag", tag},
+                     {"tagText", tagText},
+                     {"price", priceOf(id)},
+                     {"subline", sublineOf(id)},
+                     {"features", features},
+                     {"button", button},
+                     {"buttonLabel", buttonLabelOf(id)},
+                     {"actionable", actionable},
+                     {"busy", buying_ == id},
+                     {"frame", frame}};
+}
+
+QVariantList SubscriptionPresenter::plans() const {
+  QVariantList cards;
+  for (const PlanDef& plan : kPlans) {
+    cards << card(QString::fromLatin1(plan.id));
+  }
+  return cards;
+}
+
+void SubscriptionPresenter::selectPeriod(int index) {
+  if (index < 0 || index >= int(kPlanPeriods.size())) {
+    return;
+  }
+  fx_.select();
+  period_ = kPlanPeriods[std::size_t(index)];
+  emit changed();
+}
+
+void SubscriptionPresenter::setDays(int days) {
+  const int clamped = std::clamp(days, kMinDays, kMaxDays);
+  if (clamped != days_) {
+    days_ = clamped;
+    emit changed();
+  }
+}
+
+ViewContextPtr SubscriptionPresenter::viewOf(QObject* item) const {
+  return ports_.viewContext ? ports_.viewContext(item) : std::make_shared<ItemViewContext>(item);
+}
+
+void SubscriptionPresenter::press(const QString& planId, QObject* item) {
+  if (buying_ == planId) {
+    return;
+  }
+  if (!PlansCatalog::isPlan(planId)) {
+    if (!currentPlan()) {
+      [[maybe_unused]] auto task = ui_.pushRoute(viewOf(item), QStringLiteral("/register"));
+    }
+    return;
+  }
+  [[maybe_unused]] auto task = purchase(planId, viewOf(item));
+}
+
+void SubscriptionPresenter::openRefundPolicy() {
+  if (ports_.openUrl) {
+    ports_.openUrl(ports_.refundPolicyUrl);
+  }
+}
+
+QCoro::Task<void> SubscriptionPresenter::purchase(QString planId, ViewContextPtr view) {
+  const QString name = nameOf(planId);
+  if (!currentPlan()) {
+    ui_.showSnack(
+        view,
+        SnackSpec{L::t("Войдите в аккаунт, чтобы оформить ", "Sign in to get ") + name, {}, {}});
+    co_await ui_.pushRoute(view, QStringLiteral("/login"));
+    co_return;
+  }
+
+  QPointer<SubscriptionPresenter> self(this);
+  buying_ = planId;
+  emit changed();
+
+  const bool byDays = period_ == PlanPeriod::days;
+  std::optional<InvoiceResult> invoice;
+  bool signInAgain = false;
+  QString failure;
+  try {
+    invoice = co_await ports_.createInvoice(byDays ? std::optional<int>(days_) : std::nullopt,
+                                            PlansCatalog::periodName(period_), planId);
+  } catch (const AuthRequiredException&) {
+    signInAgain = true;
+  } catch (const std::exception& e) {
+    failure = failureText(e);
+  }
+  if (!self) {
+    co_return;
+  }
+  // A later purchase of another plan owns the busy mark from then on.
+  if (buying_ == planId) {
+    buying_.reset();
+    emit changed();
+  }
+  if (!view->mounted()) {
+    co_return;
+  }
+  if (invoice) {
+    fx_.select();
+    ui_.showSnack(view,
+                  SnackSpec{L::t(QStringLiteral("Счёт на %1 создан — оплата в браузере"),
+                                 QStringLiteral("Invoice for %1 created — pay in the browser"))
+                                .arg(money(invoice->amountUsd)),
+                            {},
+                            {}});
+    if (ports_.openUrl) {
+      ports_.openUrl(QUrl(invoice->paymentLink));
+    }
+  } else if (signInAgain) {
+    co_await ui_.pushRoute(view, QStringLiteral("/login"));
+  } else {
+    fx_.error();
+    ui_.showSnack(view, SnackSpec{ConnectFlow::humanizeError(failure), {}, {}});
+  }
+}
+
+}  // namespace zanvi
