@@ -17,7 +17,13 @@
 
 namespace zanvi::uitest {
 
-class ServersUi : public UiFixture {
+// A base of its own so the backend is built before the app and stopped after it: the app's
+// connections are closed first, and the backend's threads need not sit out their keep-alive.
+struct BackendHolder {
+  zanvi::testing::MockBackend backend;
+};
+
+class ServersUi : public BackendHolder, public UiFixture {
  protected:
   // Boots over the mock backend in `language`.
   void bootWithBackend(const QString& language) {
@@ -59,8 +65,6 @@ class ServersUi : public UiFixture {
     item->setProperty("text", value);
     settle();
   }
-
-  testing::MockBackend backend;
 };
 
 }  // namespace zanvi::uitest
