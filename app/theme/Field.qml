@@ -13,9 +13,10 @@ Column {
     property int inputHints: Qt.ImhNone
     signal submitted()
     spacing: 6
-    implicitWidth: 320
     MonoLabel { text: field.label }
     Rectangle {
+        // A Column's own implicit width is read-only: the field's default width comes from here.
+        implicitWidth: 320
         width: parent.width
         height: 46
         radius: 6
