@@ -6,6 +6,7 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/shell/nav_state.h"
+#include "channel/value.h"
 #include "servers_ui.h"
 
 namespace zanvi::uitest {
@@ -85,6 +86,41 @@ TEST_F(ServersScreenTest, FailedRefreshShowsTheRetryCardAboveTheBuiltInServer) {
                 ->property("subtitle")
                 .toString(),
             QStringLiteral("1 on the Zanvi network · 6 coming soon"));
+}
+
+TEST_F(ServersScreenTest, OpeningMeasuresAndTheRefreshButtonMeasuresAgain) {
+  int delay = 149;
+  hostAnswer = [&delay](const channel::MethodCall& call, channel::MethodResult& result) {
+    if (call.method != "probe.tcp") {
+      return false;
+    }
+    result.success(std::int32_t(delay));
+    return true;
+  };
+  backend.setVpnLink("nl-ams-1", "vless://11111111-2222@nl.example.com:443?security=tls#NL");
+  bootWithBackend(QStringLiteral("en"));
+  signIn();
+  const auto latencyTag = [&] {
+    QQuickItem* row = find(QStringLiteral("serverRow:nl-ams-1"));
+    const QVariantList tags =
+        row != nullptr ? row->property("entry").toMap().value("tags").toList() : QVariantList();
+    return tags.isEmpty() ? QString()
+                          : tags.last().toMap().value("text").toString() + '/' +
+                                tags.last().toMap().value("tone").toString();
+  };
+  openTab();
+  ASSERT_TRUE(waitUntil([&] { return latencyTag() == QStringLiteral("149 ms/green"); }))
+      << latencyTag().toStdString();
+
+  ASSERT_TRUE(
+      waitUntil([&] { return !servers().probing(); }));  // a running probe is not re-entered
+  delay = 150;
+  const int listsBefore = backend.count("GET", "/servers");
+  tap(QStringLiteral("refreshButton"));
+  ASSERT_TRUE(waitUntil([&] { return latencyTag() == QStringLiteral("150 ms/outline"); }))
+      << latencyTag().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
+  EXPECT_EQ(backend.count("GET", "/servers"), listsBefore + 1);
 }
 
 class LinkSheetTest : public ServersScreenTest {
