@@ -59,10 +59,24 @@ FocusScope {
         // Narrow: index 5 (keys) falls back to the settings page, 3.
         currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index) : Math.min(NavState.index, 3)
         HomeScreen { objectName: "page0"; presenter: shell.presenter; wide: shell.wide }
-        ServersScreen { objectName: "page1"; wide: shell.wide }
-        SubscriptionScreen { objectName: "page2"; wide: shell.wide }
-        SettingsScreen { objectName: "page3"; wide: shell.wide }
-        KeysScreen { objectName: "page5"; wide: shell.wide }
+        // The other tabs are built the first time they are shown, then kept: the window's first
+        // frame waits for the home screen only.
+        LazyPage {
+            objectName: "page1"
+            sourceComponent: Component { ServersScreen { wide: shell.wide } }
+        }
+        LazyPage {
+            objectName: "page2"
+            sourceComponent: Component { SubscriptionScreen { wide: shell.wide } }
+        }
+        LazyPage {
+            objectName: "page3"
+            sourceComponent: Component { SettingsScreen { wide: shell.wide } }
+        }
+        LazyPage {
+            objectName: "page5"
+            sourceComponent: Component { KeysScreen { wide: shell.wide } }
+        }
     }
 
     PosterNavBar {
@@ -94,6 +108,12 @@ FocusScope {
             NumberAnimation { from: 0; to: 1; duration: 3200 }
             NumberAnimation { from: 1; to: 0; duration: 3200 }
         }
+    }
+
+    component LazyPage: Loader {
+        property bool built: false
+        active: built || StackLayout.isCurrentItem
+        onLoaded: built = true
     }
 
     Connections {
