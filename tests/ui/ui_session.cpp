@@ -99,6 +99,9 @@ QString UiSession::text(const QString& name) const {
 
 bool UiSession::click(const QString& name) {
   settle();
+  // Positioners place their children when the window polishes, which a drawn frame forces:
+  // without it a button of a page that just appeared may still sit on top of another.
+  window()->grabWindow();
   QQuickItem* item = find(name);
   if (item == nullptr) {
     return false;
