@@ -102,19 +102,24 @@ Rectangle {
                             wrapMode: Text.Wrap
                             font { family: Theme.body; pixelSize: 13 }
                         }
-                        Row {
+                        // Side by side; in a very narrow window the longer label needs the
+                        // whole width, so the buttons stack.
+                        Grid {
+                            id: buttons
                             width: parent.width
+                            columns: width >= 480 ? 2 : 1
                             spacing: 10
+                            readonly property real cell: columns === 2 ? (width - 10) / 2 : width
                             SolidButton {
                                 objectName: "keyImport"
-                                width: (parent.width - 10) / 2
+                                width: buttons.cell
                                 text: L.t("Добавить", "Add")
                                 busy: page.presenter.busy
                                 action: function() { page.submit() }
                             }
                             OutlineBtn {
                                 objectName: "keyPaste"
-                                width: (parent.width - 10) / 2
+                                width: buttons.cell
                                 implicitHeight: 52
                                 text: L.t("Из буфера обмена", "From clipboard")
                                 action: page.presenter.busy ? null : function() { page.presenter.paste() }

@@ -13,8 +13,8 @@ namespace {
 
 const QString kGood = QStringLiteral("vless://11111111-2222@a.example.com:443?security=tls#Alpha");
 const QString kBroken = QStringLiteral("vless://@nohost");
-// The shell names its tab pages by index; pushed, the page keeps its own name.
-const QString kTabPage = QStringLiteral("page5");
+// The page's own name, as a tab of the shell and as a pushed page.
+const QString kTabPage = QStringLiteral("keysScreen");
 
 class KeysScreenTest : public ServersUi {
  protected:

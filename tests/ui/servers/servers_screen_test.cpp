@@ -17,7 +17,7 @@ class ServersScreenTest : public ServersUi {
   void openTab() {
     root().nav().go(NavState::kServers);
     settle();
-    ASSERT_NE(find(QStringLiteral("page1")), nullptr);
+    ASSERT_NE(find(QStringLiteral("serversScreen")), nullptr);
   }
   bool rowShown(const QString& id) { return find(QStringLiteral("serverRow:") + id) != nullptr; }
 };
@@ -80,7 +80,7 @@ TEST_F(ServersScreenTest, FailedRefreshShowsTheRetryCardAboveTheBuiltInServer) {
   tap(QStringLiteral("retryButton"));
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
   EXPECT_NE(find(QStringLiteral("retryCard")), nullptr) << "a second failure keeps the card";
-  EXPECT_EQ(find(QStringLiteral("page1"))
+  EXPECT_EQ(find(QStringLiteral("serversScreen"))
                 ->property("presenter")
                 .value<QObject*>()
                 ->property("subtitle")
