@@ -27,7 +27,7 @@ class KeysScreenTest : public ServersUi {
   // Types `text` into the field and presses "Add"; waits for the import to end.
   void importText(const QString& text) {
     setText(QStringLiteral("keyInput"), text);
-    tap(QStringLiteral("keyImport"));
+    click(QStringLiteral("keyImport"));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("keyStatus")) != nullptr; }));
   }
   QString rowName(const QString& id) {
@@ -65,7 +65,7 @@ TEST_F(KeysScreenTest, ImportsTheGoodLinkAndReportsTheBrokenOne) {
   EXPECT_TRUE(presenter()->property("statusError").toBool());
   EXPECT_EQ(text("keyInput"), kGood) << "a failed import keeps the text";
 
-  tap(QStringLiteral("keysHome"));
+  click(QStringLiteral("keysHome"));
   EXPECT_EQ(root().nav().index(), NavState::kHome);
 }
 
@@ -84,11 +84,11 @@ TEST_F(KeysScreenTest, PasteImportsTheClipboardOrSaysItIsEmpty) {
   boot(QStringLiteral("en"));
   openTab();
   QGuiApplication::clipboard()->setText(QStringLiteral("  \n "));
-  tap(QStringLiteral("keyPaste"));
+  click(QStringLiteral("keyPaste"));
   EXPECT_EQ(text("keyStatus"), QStringLiteral("Clipboard is empty"));
 
   QGuiApplication::clipboard()->setText(QStringLiteral("  ") + kGood + QStringLiteral("\n"));
-  tap(QStringLiteral("keyPaste"));
+  click(QStringLiteral("keyPaste"));
   ASSERT_TRUE(waitUntil([&] { return text("keyStatus") == QStringLiteral("Keys added: 1"); }));
   EXPECT_EQ(servers().customKeys().size(), 1u);
 }
@@ -105,11 +105,11 @@ TEST_F(KeysScreenTest, RenamingToSpacesChangesNothing) {
   const Case cases[] = {{QStringLiteral("   "), QStringLiteral("Alpha")},
                         {QStringLiteral("  Office  "), QStringLiteral("Office")}};
   for (const Case& c : cases) {
-    tap(QStringLiteral("renameKey:") + id);
+    click(QStringLiteral("renameKey:") + id);
     ASSERT_NE(find(QStringLiteral("renameSheet")), nullptr);
     EXPECT_EQ(text("renameField"), rowName(id)) << "the dialog starts with the current name";
     setText(QStringLiteral("renameField"), c.typed);
-    tap(QStringLiteral("renameSave"));
+    click(QStringLiteral("renameSave"));
     waitUntil([&] { return rowName(id) == c.expected; }, 2000);
     EXPECT_EQ(rowName(id), c.expected) << c.typed.toStdString();
     EXPECT_EQ(servers().customKeys().front().name, c.expected);
@@ -123,12 +123,12 @@ TEST_F(KeysScreenTest, RemovingTheSelectedKeySelectsTheFirstNetworkServer) {
   const QString id = customKeyId(kGood);
   ASSERT_EQ(servers().selected().id, id);
 
-  tap(QStringLiteral("removeKey:") + id);
-  tap(QStringLiteral("confirmCancel"));
+  click(QStringLiteral("removeKey:") + id);
+  click(QStringLiteral("confirmCancel"));
   EXPECT_EQ(servers().customKeys().size(), 1u) << "cancelling keeps the key";
 
-  tap(QStringLiteral("removeKey:") + id);
-  tap(QStringLiteral("confirmOk"));
+  click(QStringLiteral("removeKey:") + id);
+  click(QStringLiteral("confirmOk"));
   ASSERT_TRUE(waitUntil([&] { return servers().customKeys().empty(); }));
   EXPECT_EQ(servers().selected().id, QStringLiteral("nl-ams-1"));
   EXPECT_EQ(find(QStringLiteral("keyRow:") + id), nullptr);
@@ -160,7 +160,7 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
   EXPECT_EQ(tags.last().toMap().value("tone"), QStringLiteral("red"));
 
   answers = true;
-  tap(QStringLiteral("keysCheck"));
+  click(QStringLiteral("keysCheck"));
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) == nullptr; }));
   const QVariantList after =
       find(QStringLiteral("keyRow:") + id)->property("entry").toMap().value("tags").toList();
@@ -173,7 +173,7 @@ TEST_F(KeysScreenTest, TheNarrowServersScreenPushesTheKeysPage) {
   resize(600, 760);
   root().nav().go(NavState::kServers);
   settle();
-  tap(QStringLiteral("ownKeysButton"));
+  click(QStringLiteral("ownKeysButton"));
   QQuickItem* page = find(QStringLiteral("keysScreen"));
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->property("back").toBool());

@@ -57,7 +57,7 @@ TEST_F(ServersScreenTest, TappingARowSelectsItWithoutConnecting) {
   boot(QStringLiteral("en"));
   openTab();
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
-  tap(QStringLiteral("serverRow:gb-lon-1"));
+  click(QStringLiteral("serverRow:gb-lon-1"));
   EXPECT_EQ(servers().selected().id, QStringLiteral("gb-lon-1"));
   EXPECT_EQ(root().prefs().selectedServerId(), QStringLiteral("gb-lon-1"));
   EXPECT_TRUE(find(QStringLiteral("serverRow:gb-lon-1"))->property("selected").toBool());
@@ -77,7 +77,7 @@ TEST_F(ServersScreenTest, FailedRefreshShowsTheRetryCardAboveTheBuiltInServer) {
   ASSERT_NE(row, nullptr);
   EXPECT_LT(card->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y());
 
-  tap(QStringLiteral("retryButton"));
+  click(QStringLiteral("retryButton"));
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
   EXPECT_NE(find(QStringLiteral("retryCard")), nullptr) << "a second failure keeps the card";
   EXPECT_EQ(find(QStringLiteral("serversScreen"))
@@ -116,7 +116,7 @@ TEST_F(ServersScreenTest, OpeningMeasuresAndTheRefreshButtonMeasuresAgain) {
       waitUntil([&] { return !servers().probing(); }));  // a running probe is not re-entered
   delay = 150;
   const int listsBefore = backend.count("GET", "/servers");
-  tap(QStringLiteral("refreshButton"));
+  click(QStringLiteral("refreshButton"));
   ASSERT_TRUE(waitUntil([&] { return latencyTag() == QStringLiteral("150 ms/outline"); }))
       << latencyTag().toStdString();
   EXPECT_TRUE(waitUntil([&] { return !servers().loading(); }));
@@ -128,7 +128,7 @@ class LinkSheetTest : public ServersScreenTest {
   void openSheet(const QString& id) {
     openTab();
     ASSERT_TRUE(waitUntil([&] { return servers().fresh() && !servers().loading(); }));
-    tap(QStringLiteral("showKey:") + id);
+    click(QStringLiteral("showKey:") + id);
     ASSERT_NE(find(QStringLiteral("linkSheet")), nullptr);
   }
 };
@@ -155,7 +155,7 @@ TEST_F(LinkSheetTest, SignedInItShowsAndCopiesTheLink) {
   EXPECT_EQ(find(QStringLiteral("linkSubscription")), nullptr) << "no subscription URL given";
   EXPECT_EQ(text("linkCopy"), QStringLiteral("Copy link"));
 
-  tap(QStringLiteral("linkCopy"));
+  click(QStringLiteral("linkCopy"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(link));
   EXPECT_EQ(text("linkCopy"), QStringLiteral("Copied"));
 }

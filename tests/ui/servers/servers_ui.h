@@ -51,14 +51,6 @@ class ServersUi : public BackendHolder, public UiFixture {
     ASSERT_TRUE(root().auth().signedIn());
   }
 
-  // Rows and columns place their children when the window polishes; a grab polishes at once,
-  // so the click lands where the item is drawn even on a loaded machine.
-  void tap(const QString& name) {
-    settle();
-    (void)window()->grabWindow();
-    click(name);
-  }
-
   void setText(const QString& name, const QString& value) {
     QQuickItem* item = find(name);
     ASSERT_NE(item, nullptr) << name.toStdString();
