@@ -1,12 +1,69 @@
 // The presenters of the sign-in pages, the Telegram wait sheet, settings, the referral sheet and
 // the FAQ.
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+#include <chrono>
+
 #include "app/app_objects.h"
+#include "app/core/api/referrals_service.h"
+#include "app/core/api/telegram_login_service.h"
+#include "app/features/auth/delete_account_presenter.h"
+#include "app/features/auth/password_reset_presenter.h"
+#include "app/features/auth/sign_in_presenter.h"
+#include "app/features/auth/site_links.h"
+#include "app/features/auth/url_opener.h"
+#include "app/features/settings/referral_presenter.h"
+#include "app/features/settings/settings_presenter.h"
 
 namespace zanvi {
 
+namespace {
+
+// Links and the core log open in the system's own application, unless a test records them.
+// A link the system cannot open is not reported.
+void openExternally(const QUrl& url) {
+  if (const auto& opener = urlOpenerOverride()) {
+    opener(url);
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
 void addAccountPresenters(PresenterFactories& factories) {
-  (void)factories;
+  factories["signIn"] = [](AppObjects& o, QObject* owner) -> QObject* {
+    const SiteLinks links(o.settings);
+    Clock* clock = o.clock;
+    auto telegram = std::make_unique<TelegramLoginService>(o.settings, std::chrono::seconds(12),
+                                                           [clock] { return clock->now(); });
+    return new SignInPresenter({*o.auth, *o.clock, *o.ui}, std::move(telegram),
+                               {openExternally, links.terms(), links.privacy()},
+                               viewContextFor(owner), owner);
+  };
+  factories["passwordReset"] = [](AppObjects& o, QObject* owner) -> QObject* {
+    return new PasswordResetPresenter(*o.auth, viewContextFor(owner), owner);
+  };
+  factories["deleteAccount"] = [](AppObjects& o, QObject* owner) -> QObject* {
+    return new DeleteAccountPresenter(*o.auth, *o.fx, viewContextFor(owner), owner);
+  };
+  factories["settings"] = [](AppObjects& o, QObject* owner) -> QObject* {
+    return new SettingsPresenter(
+        {*o.auth, *o.prefs, *o.fx, *o.bridge, *o.vpn, *o.ui, *o.clock}, SiteLinks(o.settings),
+        {openExternally, DesktopBridge::coreLogPath(), DesktopBridge::coreLogUri()},
+        viewContextFor(owner), owner);
+  };
+  factories["referral"] = [](AppObjects& o, QObject* owner) -> QObject* {
+    auto service = std::make_unique<ReferralsService>(
+        o.auth->api(), QString::fromStdString(o.settings.siteOrigin));
+    return new ReferralPresenter(
+        std::move(service), SiteLinks(o.settings),
+        {openExternally, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+        owner);
+  };
 }
 
 }  // namespace zanvi

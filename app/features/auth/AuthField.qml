@@ -1,0 +1,48 @@
+import QtQuick
+import Zanvi
+import "../../theme"
+
+// A label above a text field, as the theme's Field draws it. Stands in for Field, whose
+// Column root cannot take an implicit width on this Qt (the assignment is refused as
+// read-only and every Field fails to load).
+Column {
+    id: field
+    property string label
+    property alias text: input.text
+    property string hint
+    property bool obscured: false
+    property bool autoFocus: false
+    property int inputHints: Qt.ImhNone
+    signal submitted()
+    spacing: 6
+    MonoLabel { text: field.label }
+    Rectangle {
+        width: parent.width
+        height: 46
+        radius: 6
+        color: Theme.card
+        border { color: input.activeFocus ? Theme.cream : Theme.border; width: 1 }
+        TextInput {
+            id: input
+            anchors { fill: parent; leftMargin: 14; rightMargin: 14 }
+            verticalAlignment: TextInput.AlignVCenter
+            color: Theme.cream
+            selectionColor: Theme.alpha(Theme.cream, 0.3)
+            echoMode: field.obscured ? TextInput.Password : TextInput.Normal
+            // Obscured entry: no predictions, no smart punctuation.
+            inputMethodHints: field.obscured ? (field.inputHints | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData)
+                                             : field.inputHints
+            focus: field.autoFocus
+            clip: true
+            font { family: Theme.body; pixelSize: 15 }
+            onAccepted: field.submitted()
+            Text {
+                visible: input.text === "" && !input.activeFocus
+                text: field.hint
+                color: Theme.faint
+                anchors.verticalCenter: parent.verticalCenter
+                font: input.font
+            }
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/core/api/backend_types.h"
+#include "app/features/auth/site_links.h"
+
+namespace zanvi {
+
+class ReferralsService;
+
+// The referral sheet: one fetch per opening, the invitation link and its figures, copying and
+// sharing through Telegram.
+class ReferralPresenter : public QObject {
+  Q_OBJECT
+  // "loading", "failed" or "ready".
+  Q_PROPERTY(QString phase READ phase NOTIFY changed)
+  Q_PROPERTY(bool hasLink READ hasLink NOTIFY changed)
+  Q_PROPERTY(QString linkText READ linkText NOTIFY changed)  // "—" without a code
+  Q_PROPERTY(int invited READ invited NOTIFY changed)
+  Q_PROPERTY(int paid READ paid NOTIFY changed)
+  Q_PROPERTY(int daysEarned READ daysEarned NOTIFY changed)
+  Q_PROPERTY(bool copied READ copied NOTIFY changed)
+
+ public:
+  struct Ports {
+    std::function<void(const QUrl&)> openUrl;  // in the system's external application
+    std::function<void(const QString&)> copyText;
+  };
+
+  ReferralPresenter(std::unique_ptr<ReferralsService> service, SiteLinks links, Ports ports,
+                    QObject* parent = nullptr);
+  ~ReferralPresenter() override;
+
+  QString phase() const;
+  bool hasLink() const { return link().has_value(); }
+  QString linkText() const { return link().value_or(QStringLiteral("—")); }
+  int invited() const { return info_ ? info_->totalInvited : 0; }
+  int paid() const { return info_ ? info_->totalRewarded : 0; }
+  int daysEarned() const { return info_ ? info_->daysEarned : 0; }
+  bool copied() const { return copied_; }
+
+  // The sheet opened: fetch the invitation once.
+  Q_INVOKABLE void fetch();
+  Q_INVOKABLE void copy();
+  Q_INVOKABLE void share();
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<void> runFetch();
+  std::optional<QString> link() const;
+
+  std::unique_ptr<ReferralsService> service_;
+  SiteLinks links_;
+  Ports ports_;
+  bool fetching_ = false;
+  bool failed_ = false;
+  std::optional<ReferralInfo> info_;
+  bool copied_ = false;
+};
+
+}  // namespace zanvi

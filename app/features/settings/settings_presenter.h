@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "app/core/ui/view_context.h"
+#include "app/core/vpn/vpn_models.h"
+#include "app/features/auth/site_links.h"
+
+namespace zanvi {
+
+class AppFx;
+class AppPrefs;
+class AuthState;
+class Clock;
+class DesktopBridge;
+class UiPorts;
+class VpnService;
+
+// The settings tab: what its account, VPN, language and about rows show, and their actions.
+// Redraws whenever the session, the settings or the effects notify.
+class SettingsPresenter : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+  Q_PROPERTY(QString email READ email NOTIFY changed)        // empty when unknown
+  Q_PROPERTY(QString planName READ planName NOTIFY changed)  // "free" when none
+  Q_PROPERTY(bool paidPlan READ paidPlan NOTIFY changed)
+  Q_PROPERTY(QString planLine READ planLine NOTIFY changed)
+  Q_PROPERTY(bool tunnel READ tunnel NOTIFY changed)
+  Q_PROPERTY(QString modeLine READ modeLine NOTIFY changed)
+  // 0 system, 1 Russian, 2 English.
+  Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
+  Q_PROPERTY(QString supportLine READ supportLine CONSTANT)
+  Q_PROPERTY(QString coreLogPath READ coreLogPath CONSTANT)
+  Q_PROPERTY(QString version READ version CONSTANT)
+
+ public:
+  struct Deps {
+    AuthState& auth;
+    AppPrefs& prefs;
+    AppFx& fx;
+    DesktopBridge& bridge;
+    VpnService& vpn;
+    UiPorts& ui;
+    Clock& clock;
+  };
+  struct Ports {
+    std::function<void(const QUrl&)> openUrl;  // in the system's external application
+    QString coreLogPath;
+    QUrl coreLogUrl;
+  };
+
+  SettingsPresenter(Deps deps, SiteLinks links, Ports ports, ViewContextPtr view,
+                    QObject* parent = nullptr);
+
+  bool signedIn() const;
+  QString email() const;
+  QString planName() const;
+  bool paidPlan() const;
+  QString planLine() const;
+  bool tunnel() const;
+  QString modeLine() const;
+  int languageIndex() const;
+  QString supportLine() const;
+  QString coreLogPath() const { return ports_.coreLogPath; }
+  static QString version() { return QStringLiteral("0.2.1 (6)"); }
+
+  // "plan {plan}", with " · {days} days left" when the plan has an end: days rounded up, 0
+  // once less than a millisecond remains.
+  static QString planText(const QString& planName, const std::optional<QDateTime>& expiresAt,
+                          const QDateTime& now);
+  // The service status as the mode sheet reads it.
+  static QVariantMap helperStatusMap(const HelperStatus& status);
+
+  Q_INVOKABLE void openSupport() { ports_.openUrl(links_.supportBot()); }
+  Q_INVOKABLE void openPrivacy() { ports_.openUrl(links_.privacy()); }
+  Q_INVOKABLE void openTerms() { ports_.openUrl(links_.terms()); }
+  Q_INVOKABLE void openCoreLog() { ports_.openUrl(ports_.coreLogUrl); }
+  // Switches the interface language; the frame is rebuilt in it.
+  Q_INVOKABLE void selectLanguage(int index);
+  Q_INVOKABLE void signOut();
+  // Asks the host for the tunnel service status; `modeSheetReady` follows only while the
+  // screen is still shown.
+  Q_INVOKABLE void openMode();
+
+ signals:
+  void changed();
+  void modeSheetReady(const QVariantMap& helperStatus, bool vpnActive);
+
+ private:
+  QCoro::Task<void> runOpenMode();
+
+  AuthState& auth_;
+  AppPrefs& prefs_;
+  DesktopBridge& bridge_;
+  VpnService& vpn_;
+  UiPorts& ui_;
+  Clock& clock_;
+  SiteLinks links_;
+  Ports ports_;
+  ViewContextPtr view_;
+  bool askingHelper_ = false;
+};
+
+}  // namespace zanvi
