@@ -72,7 +72,7 @@ Item {
                 objectName: "keyWarning"
                 spacing: 6
                 width: body.width
-                GlyphIcon { id: info; name: "info"; size: 14; color: Theme.busy }
+                Icon { id: info; name: "info"; size: 14; color: Theme.busy }
                 Text {
                     width: parent.width - info.width - 6
                     text: modelData
@@ -87,7 +87,7 @@ Item {
         id: trail
         spacing: 6
         anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
-        GlyphIcon {
+        Icon {
             objectName: "selectedMark"
             visible: row.selected
             name: "check"
@@ -98,13 +98,13 @@ Item {
             objectName: "renameKey:" + row.entry.id
             tooltip: L.t("Переименовать", "Rename")
             onClicked: row.renamePressed()
-            GlyphIcon { anchors.centerIn: parent; name: "edit"; size: 18 }
+            Icon { anchors.centerIn: parent; name: "edit"; size: 18 }
         }
         SquareIconButton {
             objectName: "removeKey:" + row.entry.id
             tooltip: L.t("Удалить", "Delete")
             onClicked: row.removePressed()
-            GlyphIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: Theme.bad }
+            Icon { anchors.centerIn: parent; name: "delete"; size: 18; color: Theme.bad }
         }
     }
 }

@@ -11,7 +11,7 @@ Rectangle {
     radius: 6
     color: Theme.card
     border { color: input.activeFocus ? Theme.cream : Theme.border; width: 1 }
-    GlyphIcon {
+    Icon {
         id: glass
         name: "search"
         size: 18

@@ -55,7 +55,7 @@ Item {
         id: trail
         spacing: 10
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-        GlyphIcon {
+        Icon {
             objectName: "selectedMark"
             visible: row.selected
             name: "check"

@@ -125,7 +125,7 @@ Rectangle {
                     visible: page.presenter.refreshError !== ""
                     width: parent.width
                     height: 68
-                    GlyphIcon {
+                    Icon {
                         id: offline
                         name: "noNetwork"
                         color: Theme.secondary

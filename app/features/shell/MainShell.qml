@@ -111,9 +111,10 @@ FocusScope {
     }
 
     component LazyPage: Loader {
-        property bool built: false
-        active: built || StackLayout.isCurrentItem
-        onLoaded: built = true
+        readonly property bool shown: StackLayout.isCurrentItem
+        active: false
+        onShownChanged: if (shown) active = true
+        Component.onCompleted: if (shown) active = true
     }
 
     Connections {
