@@ -1,20 +1,26 @@
-// Renders the home screen and the shell in every connection state, wide and narrow, Russian
-// and English, to PNG files for review. Also paints the program icon from the pixel logo.
+// Renders the home screen and the shell in every connection state, then every other screen,
+// page and sheet, as a guest and signed in, wide and narrow, Russian and English, to PNG files
+// for review. Also paints the program icon from the pixel logo.
 //
 // Usage: ui_screenshot_tour OUTPUT_FOLDER [--icon ICON_PNG]
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QTest>
 
 #include <cstdio>
 
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/desktop_vless_service.h"
+#include "app/features/auth/auth_state.h"
 #include "app/features/shell/nav_state.h"
 #include "app/theme/pixel_logo.h"
+#include "fixtures/mock-backend/mock_backend.h"
 #include "ui_session.h"
 
 namespace {
@@ -94,6 +100,139 @@ bool tour(const QString& folder, const QString& language) {
   return ok;
 }
 
+// Calls a function of the QML item named `item` (the frame, the dialog host).
+void callQml(UiSession& ui, const QString& item, const char* function,
+             const QVariantList& arguments = {}) {
+  QQuickItem* target = ui.find(item);
+  if (target == nullptr) {
+    std::fprintf(stderr, "screenshot-tour: no %s\n", qPrintable(item));
+    return;
+  }
+  switch (arguments.size()) {
+    case 0:
+      QMetaObject::invokeMethod(target, function);
+      break;
+    case 1:
+      QMetaObject::invokeMethod(target, function, Q_ARG(QVariant, arguments[0]));
+      break;
+    default:
+      QMetaObject::invokeMethod(target, function, Q_ARG(QVariant, arguments[0]),
+                                Q_ARG(QVariant, arguments[1]));
+      break;
+  }
+  ui.settle(10);
+}
+
+// Links the screens open go to this object: the tour never starts a browser.
+std::unique_ptr<QObject> swallowLinks(UiSession& ui) {
+  QQmlComponent component(ui.root().engine());
+  component.setData("import QtQuick\nQtObject { function open(url: url) {} }", QUrl());
+  std::unique_ptr<QObject> sink(component.create());
+  for (const char* scheme : {"http", "https", "tg", "file", "mailto"}) {
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), sink.get(), "open");
+  }
+  return sink;
+}
+
+void closeSheet(UiSession& ui) {
+  callQml(ui, QStringLiteral("dialogHost"), "closeSheet", {QVariant()});
+}
+
+// Every other screen, page and sheet in one language and layout: first as a guest, then
+// signed in against a stand-in backend.
+bool tourScreens(const QString& folder, const QString& language, const Layout& layout) {
+  zanvi::testing::MockBackend backend;
+  backend.addUser("tour@example.com", "secret-pass-1");
+  backend.setVpnLink(
+      "nl-ams-1",
+      "vless://0b0a5c1e-5e5e-4a4a-9c9c-2f2f2f2f2f2f@203.0.113.9:443?security=none#nl-ams-1");
+  UiSession ui;
+  ui.backendBaseUrl = backend.baseUrl();
+  if (!ui.boot(language)) {
+    return false;
+  }
+  ui.resize(layout.width, layout.height);
+  const auto links = swallowLinks(ui);
+  const QString prefix = language + "-" + layout.name + "-";
+  bool ok = true;
+  auto& nav = ui.root().nav();
+
+  nav.go(zanvi::NavState::kServers);
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "7-servers");
+  ui.click(QStringLiteral("showKey:nl-ams-1"));
+  ok &= save(ui, folder, prefix + "8-link-sheet-guest");
+  closeSheet(ui);
+
+  if (layout.width < 600) {
+    ui.click(QStringLiteral("ownKeysButton"));
+  } else {
+    nav.go(zanvi::NavState::kKeys);
+  }
+  ui.settle(20);
+  if (QQuickItem* input = ui.find(QStringLiteral("keyInput"))) {
+    input->setProperty("text", QStringLiteral("vless://0b0a5c1e-5e5e-4a4a-9c9c-2f2f2f2f2f2f@"
+                                              "203.0.113.7:443?security=none#office"));
+    ui.click(QStringLiteral("keyImport"));
+    ui.settle(20);
+  }
+  ok &= save(ui, folder, prefix + "9-keys");
+  if (layout.width < 600) {
+    callQml(ui, QStringLiteral("frame"), "popRoute");
+  }
+
+  nav.go(zanvi::NavState::kPlans);
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "10-plans");
+  ui.click(QStringLiteral("periodChip0"));
+  ok &= save(ui, folder, prefix + "11-plans-days");
+
+  nav.go(zanvi::NavState::kSettings);
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "12-settings-guest");
+  ui.click(QStringLiteral("protectionModeRow"));
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "13-mode-sheet");
+  closeSheet(ui);
+
+  int page = 14;
+  for (const char* route : {"/login", "/register", "/forgot-password", "/faq"}) {
+    callQml(ui, QStringLiteral("frame"), "pushRoute", {QString::fromLatin1(route), -1});
+    const QString name = QString::fromLatin1(route + 1);
+    ok &= save(ui, folder, prefix + QString::number(page++) + "-" + name);
+    if (name == QLatin1String("login")) {
+      ui.click(QStringLiteral("telegramButton"));
+      ui.settle(20);
+      ok &= save(ui, folder, prefix + QString::number(page++) + "-telegram-sheet");
+      closeSheet(ui);
+    }
+    callQml(ui, QStringLiteral("frame"), "popRoute");
+  }
+
+  QCoro::waitFor(ui.root().auth().loginWithEmail(QStringLiteral("tour@example.com"),
+                                                 QStringLiteral("secret-pass-1")));
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + QString::number(page++) + "-settings-signed-in");
+  ui.click(QStringLiteral("inviteRow"));
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + QString::number(page++) + "-referral-sheet");
+  closeSheet(ui);
+  ui.click(QStringLiteral("deleteAccountRow"));
+  ok &= save(ui, folder, prefix + QString::number(page++) + "-delete-dialog");
+  closeSheet(ui);
+  nav.go(zanvi::NavState::kPlans);
+  ok &= save(ui, folder, prefix + QString::number(page++) + "-plans-signed-in");
+  nav.go(zanvi::NavState::kServers);
+  ui.click(QStringLiteral("showKey:nl-ams-1"));
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + QString::number(page++) + "-link-sheet");
+  closeSheet(ui);
+  for (const char* scheme : {"http", "https", "tg", "file", "mailto"}) {
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+  return ok;
+}
+
 bool paintIcon(const QString& path) {
   QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -132,6 +271,9 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
     ok &= tour(folder, language);
+    for (const Layout& layout : kLayouts) {
+      ok &= tourScreens(folder, language, layout);
+    }
   }
   return ok ? 0 : 1;
 }

@@ -44,7 +44,7 @@ Column {
             visible: text !== ""
             text: sheet.presenter.error
         }
-        AuthField {
+        Field {
             id: password
             objectName: "deletePasswordField"
             width: parent.width

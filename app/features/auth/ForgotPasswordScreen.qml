@@ -23,7 +23,7 @@ AuthShell {
         visible: text !== ""
         text: page.presenter.error
     }
-    AuthField {
+    Field {
         id: email
         objectName: "resetEmail"
         width: parent.width

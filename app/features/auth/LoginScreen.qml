@@ -36,7 +36,7 @@ AuthShell {
         visible: text !== ""
         text: page.presenter.error
     }
-    AuthField {
+    Field {
         id: email
         objectName: "loginEmail"
         width: parent.width
@@ -44,7 +44,7 @@ AuthShell {
         hint: "you@example.com"
         inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
     }
-    AuthField {
+    Field {
         id: password
         objectName: "loginPassword"
         width: parent.width

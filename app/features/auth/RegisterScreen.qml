@@ -36,7 +36,7 @@ AuthShell {
         visible: text !== ""
         text: page.presenter.error
     }
-    AuthField {
+    Field {
         id: email
         objectName: "registerEmail"
         width: parent.width
@@ -44,7 +44,7 @@ AuthShell {
         hint: "you@example.com"
         inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
     }
-    AuthField {
+    Field {
         id: password
         objectName: "registerPassword"
         width: parent.width
@@ -52,7 +52,7 @@ AuthShell {
         hint: L.t("Не короче 8 символов", "At least 8 characters")
         obscured: true
     }
-    AuthField {
+    Field {
         id: repeat
         objectName: "registerRepeat"
         width: parent.width
