@@ -77,7 +77,7 @@ Column {
                     objectName: "deleteBusy"
                     visible: sheet.busy
                     width: 52; height: 52
-                    Spinner { anchors.centerIn: parent; colour: Theme.bad }
+                    Spinner { anchors.centerIn: parent; color: Theme.bad }
                 }
             }
         }

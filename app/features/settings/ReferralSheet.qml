@@ -1,7 +1,6 @@
 import QtQuick
 import Zanvi
 import "../../theme"
-import "../auth"
 
 // Invite a friend: the invitation link with its figures, copied or shared through Telegram.
 // Fetches once per opening.

@@ -1,6 +1,5 @@
 import QtQuick
 import Zanvi
-import "../../theme"
 
 // A small turning ring: something is on its way.
 Item {
