@@ -216,13 +216,15 @@ QCoro::Task<bool> AppRoot::start() {
     co_return false;
   }
   // Not waited for: the sounds (effects stay silent until they are loaded) and the server
-  // list (the screens redraw when it arrives). Both start once the first frame is out, so
-  // neither the audio system nor the network stack delays it.
+  // list (the screens redraw when it arrives). Both start on the turn after the first frame,
+  // so neither the audio system nor the network stack delays it or its delivery.
   QObject::connect(
       built, &QQuickWindow::frameSwapped, this,
-      [fx = o.fx.get(), servers = o.servers.get()] {
-        fx->init();
-        [[maybe_unused]] auto refresh = servers->refresh();
+      [this] {
+        QTimer::singleShot(0, this, [fx = objects_->fx.get(), servers = objects_->servers.get()] {
+          fx->init();
+          [[maybe_unused]] auto refresh = servers->refresh();
+        });
       },
       Qt::SingleShotConnection);
   co_return true;

@@ -1,11 +1,13 @@
 #include "app/theme/flood_surface.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
-#include <cmath>
+
+#include "app/theme/flood_nodes.h"
+#include "app/theme/flood_painting.h"
+#include "app/theme/grain_texture.h"
 
 namespace zanvi {
 
@@ -13,21 +15,31 @@ namespace {
 
 constexpr int kFloodMs = 760;
 constexpr int kPulseMs = 1400;
-constexpr qreal kGrainScale = 1.0 / 2.2;
-constexpr int kDotSpacing = 24;
+
+// Hands `scene` to the node kind `Node`, replacing a node of the other kind.
+template <typename Node>
+Node* showIn(QSGNode* oldNode, QQuickWindow* window, const FloodScene& scene) {
+  auto* node = dynamic_cast<Node*>(oldNode);
+  if (node == nullptr) {
+    delete oldNode;
+    node = new Node(window);
+  }
+  node->show(scene);
+  return node;
+}
 
 }  // namespace
 
-FloodSurface::FloodSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  setOpaquePainting(true);
+FloodSurface::FloodSurface(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
   flood_.setStartValue(0.0);
   flood_.setEndValue(1.0);
   flood_.setDuration(kFloodMs);
   flood_.setEasingCurve(QEasingCurve::OutCubic);
   connect(&flood_, &QVariantAnimation::valueChanged, this, [this] { update(); });
   connect(&flood_, &QVariantAnimation::stateChanged, this, [this] {
-    emit floodingChanged();
     update();
+    emit floodingChanged();
   });
   pulse_.setStartValue(0.0);
   pulse_.setEndValue(1.0);
@@ -41,17 +53,6 @@ FloodSurface::FloodSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
                             : QAbstractAnimation::Forward);
     updatePulse();
   });
-}
-
-std::array<QColor, 3> FloodSurface::toneColours(int tone) {
-  switch (tone) {
-    case 1:
-      return {QColor(0xFF4A2206), QColor(0xFF9A4A12), QColor(0xFFD9731F)};
-    case 2:
-      return {QColor(0xFF07301F), QColor(0xFF0E6A45), QColor(0xFF16A26A)};
-    default:
-      return {QColor(0xFF3A0B09), QColor(0xFF7A1410), QColor(0xFFB3191A)};
-  }
 }
 
 void FloodSurface::setTone(int tone) {
@@ -103,98 +104,46 @@ void FloodSurface::updatePulse() {
   }
 }
 
-void FloodSurface::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-  QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-  if (newGeometry.size() != oldGeometry.size()) {
-    grounds_ = {};
+void FloodSurface::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change != ItemSceneChange || value.window == nullptr || !GrainTexture::image().isNull()) {
+    return;
   }
+  // The grain joins on the turn after the first frame: the window shows without waiting for
+  // it to decode.
+  connect(
+      value.window, &QQuickWindow::frameSwapped, this,
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { GrainTexture::whenLoaded(this, [this] { update(); }); },
+            Qt::QueuedConnection);
+      },
+      Qt::SingleShotConnection);
 }
 
-const QImage& FloodSurface::grain() {
-  if (grain_.isNull()) {
-    QImage source(QStringLiteral(":/zanvi/app/assets/textures/grain.png"));
-    if (!source.isNull()) {
-      grain_ = source.scaled(source.size() * kGrainScale, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-    }
-  }
-  return grain_;
+FloodScene FloodSurface::scene() const {
+  FloodScene scene;
+  scene.size = size();
+  scene.tone = tone_;
+  scene.previousTone = previousTone_;
+  scene.flooding = flooding();
+  scene.progress = scene.flooding ? flood_.currentValue().toReal() : 1.0;
+  scene.origin = origin_;
+  scene.pulse =
+      pulse_.state() == QAbstractAnimation::Running ? pulse_.currentValue().toReal() : 0.5;
+  scene.grain = GrainTexture::image();
+  return scene;
 }
 
-// Gradient, the steady light and the dots of one tone, cached per size.
-const QImage& FloodSurface::ground(int tone) {
-  QImage& image = grounds_[static_cast<std::size_t>(tone)];
-  const QSize size(std::max(1, int(std::ceil(width()))), std::max(1, int(std::ceil(height()))));
-  if (image.size() == size) {
-    return image;
+QSGNode* FloodSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+  if (width() <= 0 || height() <= 0) {
+    delete oldNode;
+    return nullptr;
   }
-  image = QImage(size, QImage::Format_RGB32);
-  QPainter painter(&image);
-  const auto colours = toneColours(tone);
-  QLinearGradient gradient(0, 0, size.width(), size.height());
-  gradient.setColorAt(0.0, colours[0]);
-  gradient.setColorAt(0.6, colours[1]);
-  gradient.setColorAt(1.0, colours[2]);
-  painter.fillRect(image.rect(), gradient);
-  if (tone == 2) {
-    const QPointF centre(size.width() * 0.85, size.height() * 0.85);
-    QRadialGradient light(centre, std::max(size.width(), size.height()) * 0.55);
-    light.setColorAt(0.0, QColor(63, 224, 168, 90));
-    light.setColorAt(1.0, QColor(63, 224, 168, 0));
-    painter.fillRect(image.rect(), light);
+  if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    return showIn<FloodPainterNode>(oldNode, window(), scene());
   }
-  return image;
-}
-
-void FloodSurface::paintTone(QPainter* painter, int tone, qreal dotStrength) {
-  painter->drawImage(QPointF(0, 0), ground(tone));
-  if (tone == 1) {
-    // The orange light breathes with the pulse while animated.
-    const qreal pulse =
-        pulse_.state() == QAbstractAnimation::Running ? pulse_.currentValue().toReal() : 0.5;
-    const QPointF centre(width() * 0.85, height() * 0.85);
-    QRadialGradient light(centre, std::max(width(), height()) * (0.45 + 0.15 * pulse));
-    light.setColorAt(0.0, QColor(255, 138, 51, int(60 + 70 * pulse)));
-    light.setColorAt(1.0, QColor(255, 138, 51, 0));
-    painter->fillRect(boundingRect(), light);
-  }
-  if (tone == 0 && dotStrength > 0) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(244, 241, 234, int(28 * dotStrength)));
-    for (int y = kDotSpacing / 2; y < height(); y += kDotSpacing) {
-      for (int x = kDotSpacing / 2; x < width(); x += kDotSpacing) {
-        painter->drawRect(QRectF(x - 1, y - 1, 2, 2));
-      }
-    }
-  }
-}
-
-void FloodSurface::paint(QPainter* painter) {
-  const bool floodRunning = flood_.state() == QAbstractAnimation::Running;
-  if (!floodRunning) {
-    paintTone(painter, tone_, 1.0);
-  } else {
-    const qreal t = flood_.currentValue().toReal();
-    paintTone(painter, previousTone_, 1.0);
-    const QPointF centre(origin_.x() * width(), origin_.y() * height());
-    const qreal reach = std::hypot(std::max(centre.x(), width() - centre.x()),
-                                   std::max(centre.y(), height() - centre.y()));
-    QPainterPath circle;
-    circle.addEllipse(centre, reach * t, reach * t);
-    painter->save();
-    painter->setClipPath(circle);
-    // Into red the dots arrive over the last 30 % of the flood.
-    paintTone(painter, tone_, std::clamp((t - 0.7) / 0.3, 0.0, 1.0));
-    painter->restore();
-  }
-  // The grain is tiled straight from its small texture: no window-sized layer to keep.
-  const QImage& texture = grain();
-  if (!texture.isNull()) {
-    painter->save();
-    painter->setOpacity(0.3);
-    painter->fillRect(boundingRect(), QBrush(texture));
-    painter->restore();
-  }
+  return showIn<FloodTextureNode>(oldNode, window(), scene());
 }
 
 }  // namespace zanvi

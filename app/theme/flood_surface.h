@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QImage>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QVariantAnimation>
-#include <array>
 
 namespace zanvi {
+
+struct FloodScene;
 
 // The coloured ground of the home screen: the tone's diagonal gradient, a soft light (green;
 // breathing orange for amber), a dot grid for red and the grain on top. A new tone floods in
 // as a growing circle from `origin` (fractions of the size) over 760 ms while `animated`.
-class FloodSurface : public QQuickPaintedItem {
+//
+// A scene-graph item rather than a painted one: a painted item keeps a surface-sized pixmap,
+// copies it on every paint and needs a cached ground besides. With the software renderer the
+// surface paints straight into the window's buffer; with a graphics API it is one texture at
+// rest and the amber light a small scaled one (flood_nodes.h).
+class FloodSurface : public QQuickItem {
   Q_OBJECT
   Q_PROPERTY(int tone READ tone WRITE setTone NOTIFY toneChanged)  // 0 red, 1 amber, 2 green
   Q_PROPERTY(QPointF origin READ origin WRITE setOrigin NOTIFY originChanged)
@@ -29,11 +34,6 @@ class FloodSurface : public QQuickPaintedItem {
   void setAnimated(bool animated);
   bool flooding() const { return flood_.state() == QAbstractAnimation::Running; }
 
-  void paint(QPainter* painter) override;
-
-  // The three colours of a tone, dark to bright.
-  static std::array<QColor, 3> toneColours(int tone);
-
  signals:
   void toneChanged();
   void originChanged();
@@ -41,12 +41,11 @@ class FloodSurface : public QQuickPaintedItem {
   void floodingChanged();
 
  protected:
-  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+  QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
-  const QImage& ground(int tone);
-  const QImage& grain();
-  void paintTone(QPainter* painter, int tone, qreal dotStrength);
+  FloodScene scene() const;
   void updatePulse();
 
   int tone_ = 0;
@@ -55,8 +54,6 @@ class FloodSurface : public QQuickPaintedItem {
   bool animated_ = false;
   QVariantAnimation flood_;
   QVariantAnimation pulse_;
-  std::array<QImage, 3> grounds_;
-  QImage grain_;
 };
 
 }  // namespace zanvi

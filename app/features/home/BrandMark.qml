@@ -20,17 +20,22 @@ Item {
             width: side
             height: side
             anchors.horizontalCenter: parent.horizontalCenter
-            Mascot {
-                objectName: "mascot"
+            // Only the one shown exists: a hidden painted item would still draw its buffer.
+            Loader {
                 anchors.fill: parent
-                visible: AppPrefs.animations
-                running: visible
-                mood: mark.presenter.mascotMood
+                sourceComponent: AppPrefs.animations ? mascot : logo
             }
-            PixelLogo {
-                objectName: "pixelLogo"
-                anchors.fill: parent
-                visible: !AppPrefs.animations
+            Component {
+                id: mascot
+                Mascot {
+                    objectName: "mascot"
+                    running: true
+                    mood: mark.presenter.mascotMood
+                }
+            }
+            Component {
+                id: logo
+                PixelLogo { objectName: "pixelLogo" }
             }
         }
         Text {

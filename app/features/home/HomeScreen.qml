@@ -28,34 +28,37 @@ Item {
         onTriggered: home.presenter.tick()
     }
 
-    Item {
+    // The narrow window's own top line; not built in a wide one.
+    Loader {
         id: narrowTop
-        visible: !home.wide
-        height: visible ? 44 : 0
+        active: !home.wide
+        height: active ? 44 : 0
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18; topMargin: 14 }
-        Row {
-            spacing: 8
-            anchors.verticalCenter: parent.verticalCenter
-            PixelLogo { width: 20; height: 26 }
-            Column {
+        sourceComponent: Item {
+            Row {
+                spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    text: "Zanvi VPN"
-                    color: Theme.cream
-                    font { family: Theme.display; pixelSize: 17; weight: Font.DemiBold }
-                }
-                Text {
-                    text: Brand.siteCaption.toUpperCase()
-                    color: Theme.alpha(Theme.cream, 0.5)
-                    font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.8 }
+                PixelLogo { width: 20; height: 26 }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: "Zanvi VPN"
+                        color: Theme.cream
+                        font { family: Theme.display; pixelSize: 17; weight: Font.DemiBold }
+                    }
+                    Text {
+                        text: Brand.siteCaption.toUpperCase()
+                        color: Theme.alpha(Theme.cream, 0.5)
+                        font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.8 }
+                    }
                 }
             }
-        }
-        Tag {
-            objectName: "planTagNarrow"
-            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-            text: home.presenter.planTag
-            tone: "cream"
+            Tag {
+                objectName: "planTagNarrow"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                text: home.presenter.planTag
+                tone: "cream"
+            }
         }
     }
 

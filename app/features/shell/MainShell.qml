@@ -14,7 +14,9 @@ FocusScope {
     id: shell
     objectName: "mainShell"
     property bool active: true
-    readonly property bool wide: AppLayout.wide(width)
+    // Until the shell is laid out its width is 0: the window's width stands in, so the first
+    // build is already in the right layout and nothing is laid out twice.
+    readonly property bool wide: AppLayout.wide(width > 0 ? width : Window.width)
     readonly property QtObject controller: AppRoot.createShellController(shell)
     readonly property QtObject presenter: AppRoot.createHomePresenter(shell)
     // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
@@ -38,13 +40,16 @@ FocusScope {
         onTriggered: AppRoot.shellShown(shell.controller, shell)
     }
 
-    SideNav {
+    // Only the navigation of the current layout is built; a switch builds the other.
+    Loader {
         id: side
-        visible: shell.wide
-        width: 224
+        active: shell.wide
+        width: active ? 224 : 0
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        presenter: shell.presenter
-        navIndices: shell.navIndices
+        sourceComponent: SideNav {
+            presenter: shell.presenter
+            navIndices: shell.navIndices
+        }
     }
 
     StackLayout {
@@ -79,34 +84,41 @@ FocusScope {
         }
     }
 
-    PosterNavBar {
+    Loader {
         id: bar
-        objectName: "posterNavBar"
-        visible: !shell.wide
-        height: visible ? 64 : 0
+        active: !shell.wide
+        height: active ? 64 : 0
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        tone: shell.presenter.tone
+        sourceComponent: PosterNavBar {
+            objectName: "posterNavBar"
+            tone: shell.presenter.tone
+        }
     }
 
-    EdgeGlow {
-        id: glow
-        objectName: "edgeGlow"
-        visible: NavState.index === 0 && AppPrefs.edgeGlow
+    // Built only while shown: a hidden painted item would still draw a buffer the page's size.
+    Loader {
+        id: glowLoader
         anchors.fill: pages
-        colour: Theme.cream
-        originY: 0.8
-        steady: shell.connected ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2 : 0
-        property real breath: 0
-        enabled: false
-        NumberAnimation on burst {
-            id: burstAnimation
-            from: 0; to: 1; duration: 1200; running: false
-        }
-        SequentialAnimation on breath {
-            running: glow.visible && shell.connected
-            loops: Animation.Infinite
-            NumberAnimation { from: 0; to: 1; duration: 3200 }
-            NumberAnimation { from: 1; to: 0; duration: 3200 }
+        active: NavState.index === 0 && AppPrefs.edgeGlow
+        sourceComponent: EdgeGlow {
+            id: glow
+            objectName: "edgeGlow"
+            colour: Theme.cream
+            originY: 0.8
+            steady: shell.connected ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2 : 0
+            property real breath: 0
+            enabled: false
+            function flash() { burstAnimation.restart() }
+            NumberAnimation on burst {
+                id: burstAnimation
+                from: 0; to: 1; duration: 1200; running: false
+            }
+            SequentialAnimation on breath {
+                running: shell.connected
+                loops: Animation.Infinite
+                NumberAnimation { from: 0; to: 1; duration: 3200 }
+                NumberAnimation { from: 1; to: 0; duration: 3200 }
+            }
         }
     }
 
@@ -119,7 +131,7 @@ FocusScope {
 
     Connections {
         target: shell.controller
-        function onBurst() { burstAnimation.restart() }
+        function onBurst() { if (glowLoader.item) glowLoader.item.flash() }
     }
 
     Repeater {
