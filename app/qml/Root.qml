@@ -38,16 +38,13 @@ Window {
         Component.onCompleted: Dialogs.host = dialogs
     }
 
-    Component {
-        id: choiceSheet
-        ChoiceSheet {}
-    }
-
     // The logic's sheets and short messages.
     Connections {
         target: UiPorts
         function onSheetRequested(id, spec) {
-            Dialogs.showSheet(choiceSheet, { spec: spec }, function(result) {
+            // Named by file: its type loads with the first sheet, not with the window.
+            const sheet = Qt.createComponent("../theme/ChoiceSheet.qml")
+            Dialogs.showSheet(sheet, { spec: spec }, function(result) {
                 UiPorts.finishSheet(id, result === undefined ? "" : String(result), result !== undefined)
             })
         }

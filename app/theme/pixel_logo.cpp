@@ -1,6 +1,8 @@
 #include "app/theme/pixel_logo.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGRectangleNode>
 
 #include <array>
 
@@ -53,8 +55,8 @@ constexpr PixelLogo::Run kRuns[] = {
 
 }  // namespace
 
-PixelLogo::PixelLogo(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  setAntialiasing(false);
+PixelLogo::PixelLogo(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
 }
 
 std::span<const PixelLogo::Run> PixelLogo::runs() {
@@ -65,19 +67,41 @@ std::span<const QColor> PixelLogo::colours() {
   return kColours;
 }
 
+QRectF PixelLogo::cellRect(const Run& run, qreal cell) {
+  return {run.column * cell - 0.2, run.row * cell - 0.2, run.width * cell + 0.4,
+          run.height * cell + 0.4};
+}
+
 void PixelLogo::paintMark(QPainter* painter, qreal height) {
   const qreal cell = height / kRows;
   for (const Run& run : kRuns) {
-    painter->fillRect(QRectF(run.column * cell - 0.2, run.row * cell - 0.2, run.width * cell + 0.4,
-                             run.height * cell + 0.4),
-                      kColours[static_cast<std::size_t>(run.colour)]);
+    painter->fillRect(cellRect(run, cell), kColours[static_cast<std::size_t>(run.colour)]);
   }
 }
 
-void PixelLogo::paint(QPainter* painter) {
+// One rectangle node per run, centred across the width: no pixmap to keep or copy.
+QSGNode* PixelLogo::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+  if (width() <= 0 || height() <= 0) {
+    delete oldNode;
+    return nullptr;
+  }
+  QSGNode* root = oldNode;
+  if (root == nullptr) {
+    root = new QSGNode;
+    for (const Run& run : kRuns) {
+      QSGRectangleNode* node = window()->createRectangleNode();
+      node->setColor(kColours[static_cast<std::size_t>(run.colour)]);
+      root->appendChildNode(node);
+    }
+  }
   const qreal cell = height() / kRows;
-  painter->translate((width() - cell * kColumns) / 2, 0);
-  paintMark(painter, height());
+  const QPointF offset((width() - cell * kColumns) / 2, 0);
+  QSGNode* child = root->firstChild();
+  for (const Run& run : kRuns) {
+    static_cast<QSGRectangleNode*>(child)->setRect(cellRect(run, cell).translated(offset));
+    child = child->nextSibling();
+  }
+  return root;
 }
 
 }  // namespace zanvi

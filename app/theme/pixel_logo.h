@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+#include <QRectF>
+
+class QPainter;
 
 #include <span>
 
@@ -9,7 +12,7 @@ namespace zanvi {
 
 // The product's pixel mark: a shield with a Z, drawn on a 20 × 26 cell grid from runs of
 // cells, each 0.4 units larger so neighbouring runs leave no seams.
-class PixelLogo : public QQuickPaintedItem {
+class PixelLogo : public QQuickItem {
   Q_OBJECT
 
  public:
@@ -27,10 +30,13 @@ class PixelLogo : public QQuickPaintedItem {
 
   static std::span<const Run> runs();
   static std::span<const QColor> colours();
+  // A run's rectangle for cells `cell` units wide, at the mark's top-left corner.
+  static QRectF cellRect(const Run& run, qreal cell);
   // Paints the mark `height` high with its top-left corner at the origin.
   static void paintMark(QPainter* painter, qreal height);
 
-  void paint(QPainter* painter) override;
+ protected:
+  QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 };
 
 }  // namespace zanvi

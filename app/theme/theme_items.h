@@ -2,7 +2,7 @@
 
 namespace zanvi {
 
-// Registers the painted theme items (FloodSurface, EdgeGlow, Mascot, PixelLogo) under the
+// Registers the drawn theme items (FloodSurface, EdgeGlow, Mascot, PixelLogo) under the
 // QML module "Zanvi" and loads the three type faces. Once per process.
 void registerThemeItems();
 // Loads the bundled Oswald, IBM Plex Sans and JetBrains Mono faces into the font database.

@@ -1,6 +1,7 @@
 // The window's whole-process figures, each measured side by side with a bare Qt Quick window
 // that loads the same fonts, in one run:
-//  - cold start: from spawning the process to its first drawn frame;
+//  - cold start: from spawning the process to its first drawn frame, app and bare window in
+//    turns;
 //  - resident memory right after that frame;
 //  - the home screen's animations (amber pulse, floods, mascot, cursor) in software rendering
 //    at 1280 × 720: frames delivered per second and the time one frame takes to draw.
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,31 +226,53 @@ std::string runChild(const char* mode, double* msToLine) {
   return line;
 }
 
-void coldStart(benchmark::State& state, const char* mode) {
-  double rss = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    double ms = 0;
-    const std::string line = runChild(mode, &ms);
-    if (line.rfind("frame ", 0) != 0) {
-      state.SkipWithError("the child drew no frame");
-      return;
-    }
-    state.SetIterationTime(ms / 1000);
-    rss += std::stod(line.substr(6));
-    ++runs;
+struct ColdStart {
+  double ms = 0;
+  double rssKb = 0;
+};
+
+// One start of this program in `mode` (bare or app) up to its first drawn frame.
+std::optional<ColdStart> coldStart(const char* mode) {
+  double ms = 0;
+  const std::string line = runChild(mode, &ms);
+  if (line.rfind("frame ", 0) != 0) {
+    return std::nullopt;
   }
-  state.counters["rss_kb"] = runs > 0 ? rss / runs : 0;
+  return ColdStart{ms, std::stod(line.substr(6))};
 }
 
-void BM_ColdStartBareWindow(benchmark::State& state) {
-  coldStart(state, "bare");
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
-void BM_ColdStartApp(benchmark::State& state) {
-  coldStart(state, "app");
+
+// The app and the bare window take turns, so a machine that speeds up or slows down during
+// the run weighs on both alike; the medians and their ratios are the figures.
+void BM_ColdStartSideBySide(benchmark::State& state) {
+  constexpr int kPairs = 15;
+  std::vector<double> bareMs, appMs, bareKb, appKb;
+  for (auto _ : state) {
+    for (int i = 0; i < kPairs; ++i) {
+      const auto bare = coldStart("bare");
+      const auto app = coldStart("app");
+      if (!bare || !app) {
+        state.SkipWithError("a child drew no frame");
+        return;
+      }
+      bareMs.push_back(bare->ms);
+      bareKb.push_back(bare->rssKb);
+      appMs.push_back(app->ms);
+      appKb.push_back(app->rssKb);
+    }
+  }
+  state.counters["bare_ms"] = median(bareMs);
+  state.counters["app_ms"] = median(appMs);
+  state.counters["start_ratio"] = median(appMs) / median(bareMs);
+  state.counters["bare_rss_kb"] = median(bareKb);
+  state.counters["app_rss_kb"] = median(appKb);
+  state.counters["rss_ratio"] = median(appKb) / median(bareKb);
 }
-BENCHMARK(BM_ColdStartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ColdStartApp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ColdStartSideBySide)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HomeAnimations1280x720(benchmark::State& state) {
   for (auto _ : state) {

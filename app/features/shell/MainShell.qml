@@ -4,9 +4,6 @@ import Zanvi
 import "../../theme"
 import "../../qml"
 import "../home"
-import "../servers"
-import "../plans"
-import "../settings"
 
 // The window's permanent frame: a side column (wide) or a bottom bar (narrow) around the tab
 // pages, the Ctrl/Meta shortcuts, and the edge glow over the home tab.
@@ -64,23 +61,24 @@ FocusScope {
         // Narrow: index 5 (keys) falls back to the settings page, 3.
         currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index) : Math.min(NavState.index, 3)
         HomeScreen { objectName: "page0"; presenter: shell.presenter; wide: shell.wide }
-        // The other tabs are built the first time they are shown, then kept: the window's first
-        // frame waits for the home screen only.
+        // The other tabs are built the first time they are shown, then kept; they are named by
+        // file, so not even their types load before then: the window's first frame waits for
+        // the home screen only.
         LazyPage {
             objectName: "page1"
-            sourceComponent: Component { ServersScreen { wide: shell.wide } }
+            page: "../servers/ServersScreen.qml"
         }
         LazyPage {
             objectName: "page2"
-            sourceComponent: Component { SubscriptionScreen { wide: shell.wide } }
+            page: "../plans/SubscriptionScreen.qml"
         }
         LazyPage {
             objectName: "page3"
-            sourceComponent: Component { SettingsScreen { wide: shell.wide } }
+            page: "../settings/SettingsScreen.qml"
         }
         LazyPage {
             objectName: "page5"
-            sourceComponent: Component { KeysScreen { wide: shell.wide } }
+            page: "../servers/KeysScreen.qml"
         }
     }
 
@@ -123,10 +121,14 @@ FocusScope {
     }
 
     component LazyPage: Loader {
+        property string page
         readonly property bool shown: StackLayout.isCurrentItem
-        active: false
-        onShownChanged: if (shown) active = true
-        Component.onCompleted: if (shown) active = true
+        onShownChanged: if (shown) build()
+        Component.onCompleted: if (shown) build()
+        function build() {
+            if (source.toString() === "")
+                setSource(Qt.resolvedUrl(page), { wide: Qt.binding(function() { return shell.wide }) })
+        }
     }
 
     Connections {
