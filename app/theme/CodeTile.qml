@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Square tile with a short code in capitals (a country or protocol code).

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Limits a page's width (720 or 980) in a wide window, aligned top left.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Card on the card colour; cream, thicker border when highlighted, or a given colour.

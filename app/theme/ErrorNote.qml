@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Full-width note in error colours.

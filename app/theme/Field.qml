@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // A label above a text field. Obscured entry turns off smart punctuation.

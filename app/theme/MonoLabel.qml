@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Small spaced capitals, optionally after a "/" mark in its own colour.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Small capitals with a dotted rule to their right.

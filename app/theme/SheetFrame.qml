@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // A sheet's content; in a narrow window a drag handle on top. The space below grows with the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // A 44 square icon button with a tooltip; no feedback of its own.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Small capitals in a rounded box; tone: "outline", "solid", "red", "green", "cream".

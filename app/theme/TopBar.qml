@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zanvi
 
 // Page title in capitals with optional subtitle, back button and trailing element; in a narrow

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Zanvi
 import "../../theme"
 import "../../qml"
@@ -49,7 +48,8 @@ FocusScope {
         }
     }
 
-    StackLayout {
+    // The tab pages, one shown at a time.
+    Item {
         id: pages
         objectName: "pages"
         anchors {
@@ -59,25 +59,36 @@ FocusScope {
             bottom: shell.wide ? parent.bottom : bar.top
         }
         // Narrow: index 5 (keys) falls back to the settings page, 3.
-        currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index) : Math.min(NavState.index, 3)
-        HomeScreen { objectName: "page0"; presenter: shell.presenter; wide: shell.wide }
+        readonly property int currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index)
+                                                       : Math.min(NavState.index, 3)
+        HomeScreen {
+            objectName: "page0"
+            anchors.fill: parent
+            visible: pages.currentIndex === 0
+            presenter: shell.presenter
+            wide: shell.wide
+        }
         // The other tabs are built the first time they are shown, then kept; they are named by
         // file, so not even their types load before then: the window's first frame waits for
         // the home screen only.
         LazyPage {
             objectName: "page1"
+            index: 1
             page: "../servers/ServersScreen.qml"
         }
         LazyPage {
             objectName: "page2"
+            index: 2
             page: "../plans/SubscriptionScreen.qml"
         }
         LazyPage {
             objectName: "page3"
+            index: 3
             page: "../settings/SettingsScreen.qml"
         }
         LazyPage {
             objectName: "page5"
+            index: 4
             page: "../servers/KeysScreen.qml"
         }
     }
@@ -121,8 +132,11 @@ FocusScope {
     }
 
     component LazyPage: Loader {
+        property int index
         property string page
-        readonly property bool shown: StackLayout.isCurrentItem
+        readonly property bool shown: pages.currentIndex === index
+        anchors.fill: parent
+        visible: shown
         onShownChanged: if (shown) build()
         Component.onCompleted: if (shown) build()
         function build() {
