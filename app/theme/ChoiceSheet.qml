@@ -42,7 +42,7 @@ Column {
             color: Theme.faint
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font { family: Theme.mono; pixelSize: 11 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
         }
     }
     Component {

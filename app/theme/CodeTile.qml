@@ -14,6 +14,6 @@ Rectangle {
         anchors.centerIn: parent
         text: parent.code.toUpperCase()
         color: Theme.cream
-        font { family: Theme.mono; pixelSize: parent.size * 0.32; weight: Font.Bold }
+        font { family: Theme.mono; preferShaping: false; pixelSize: parent.size * 0.32; weight: Font.Bold }
     }
 }

@@ -168,7 +168,7 @@ Item {
                 visible: snack.actionLabel !== ""
                 text: snack.actionLabel.toUpperCase()
                 color: Theme.bad
-                font { family: Theme.mono; pixelSize: 12; weight: Font.Bold }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Bold }
                 anchors.verticalCenter: parent.verticalCenter
                 MouseArea {
                     anchors.fill: parent

@@ -14,11 +14,11 @@ Row {
         visible: slash
         text: "/"
         color: slashColor
-        font { family: Theme.mono; pixelSize: size; weight: Font.Bold }
+        font { family: Theme.mono; preferShaping: false; pixelSize: size; weight: Font.Bold }
     }
     Text {
         text: parent.text.toUpperCase()
         color: parent.color
-        font { family: Theme.mono; pixelSize: size; weight: parent.weight; letterSpacing: size * 0.08 }
+        font { family: Theme.mono; preferShaping: false; pixelSize: size; weight: parent.weight; letterSpacing: size * 0.08 }
     }
 }

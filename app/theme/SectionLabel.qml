@@ -11,7 +11,7 @@ Item {
         text: parent.text.toUpperCase()
         color: Theme.secondary
         anchors.verticalCenter: parent.verticalCenter
-        font { family: Theme.mono; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
+        font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
     }
     Row {
         anchors { left: label.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }

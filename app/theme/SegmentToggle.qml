@@ -26,7 +26,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: modelData.toUpperCase()
                     color: index === toggle.index ? Theme.background : Theme.secondary
-                    font { family: Theme.mono; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
                 }
                 MouseArea {
                     anchors.fill: parent

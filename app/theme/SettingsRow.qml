@@ -52,7 +52,7 @@ Item {
             text: row.subline.toUpperCase()
             color: Theme.secondary
             elide: Text.ElideRight
-            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
         }
     }
     Item {

@@ -32,7 +32,7 @@ Rectangle {
         Text {
             text: tag.text.toUpperCase()
             color: tag.look[1]
-            font { family: Theme.mono; pixelSize: 10; weight: Font.Medium; letterSpacing: 0.8 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 10; weight: Font.Medium; letterSpacing: 0.8 }
         }
     }
 }

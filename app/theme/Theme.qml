@@ -20,6 +20,8 @@ QtObject {
 
     readonly property string display: "Oswald"
     readonly property string body: "IBM Plex Sans"
+    // Set with preferShaping: false wherever it is used: a monospaced face has no kerning, and
+    // its texts (labels, codes, the console) need none of its ligatures, so they skip the shaper.
     readonly property string mono: "JetBrains Mono"
 
     // Base (darkest) colour of each surface tone: red, amber, green.

@@ -27,7 +27,7 @@ Item {
                 text: Brand.siteCaption.toUpperCase()
                 color: Theme.secondary
                 anchors.verticalCenter: parent.verticalCenter
-                font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
             }
         }
         Row {
@@ -37,7 +37,7 @@ Item {
             Text {
                 text: L.t("Назад", "Back")
                 color: Theme.secondary
-                font { family: Theme.mono; pixelSize: 12 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -8

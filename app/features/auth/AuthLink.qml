@@ -7,7 +7,7 @@ Text {
     id: link
     signal clicked()
     color: mouse.pressed ? Theme.cream : Theme.secondary
-    font { family: Theme.mono; pixelSize: 12; weight: Font.Medium; letterSpacing: 0.9 }
+    font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Medium; letterSpacing: 0.9 }
     property string label
     text: label.toUpperCase()
     Accessible.role: Accessible.Button

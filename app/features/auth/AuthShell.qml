@@ -34,7 +34,7 @@ Rectangle {
                     text: L.t("Назад", "Back")
                     color: Theme.secondary
                     anchors.verticalCenter: parent.verticalCenter
-                    font { family: Theme.mono; pixelSize: 12 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
                 }
             }
             MouseArea {
@@ -48,7 +48,7 @@ Rectangle {
             text: shell.title
             color: Theme.cream
             anchors.centerIn: parent
-            font { family: Theme.mono; pixelSize: 13; weight: Font.Medium; letterSpacing: 1 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 13; weight: Font.Medium; letterSpacing: 1 }
         }
         Rectangle {
             height: 1
@@ -84,7 +84,7 @@ Rectangle {
                     Text {
                         text: Brand.siteCaption.toUpperCase()
                         color: Theme.secondary
-                        font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+                        font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
                     }
                 }
             }

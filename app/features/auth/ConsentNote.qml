@@ -17,7 +17,7 @@ Text {
     horizontalAlignment: Text.AlignHCenter
     color: Theme.faint
     linkColor: Theme.secondary
-    font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+    font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
     onLinkActivated: function(target) {
         AppFx.tap()
         if (target === "terms") presenter.openTerms()

@@ -48,7 +48,7 @@ Column {
                 text: sheet.poller ? sheet.poller.waitingLine : ""
                 color: Theme.secondary
                 anchors.verticalCenter: parent.verticalCenter
-                font { family: Theme.mono; pixelSize: 11; letterSpacing: 0.8 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 11; letterSpacing: 0.8 }
             }
         }
         ErrorNote {

@@ -43,7 +43,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Brand.siteCaption.toUpperCase()
             color: Theme.cream
-            font { family: Theme.mono; pixelSize: mark.wide ? 22 : 15; weight: Font.Bold; letterSpacing: mark.wide ? 8 : 5 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: mark.wide ? 22 : 15; weight: Font.Bold; letterSpacing: mark.wide ? 8 : 5 }
         }
         Text {
             id: tagline

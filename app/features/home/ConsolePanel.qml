@@ -27,13 +27,13 @@ Rectangle {
             Text {
                 text: "CONSOLE"
                 color: Theme.alpha(Theme.cream, 0.6)
-                font { family: Theme.mono; pixelSize: 10; weight: Font.Bold; letterSpacing: 1 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 10; weight: Font.Bold; letterSpacing: 1 }
             }
             Text {
                 anchors.right: parent.right
                 text: "zanvivpn.log"
                 color: Theme.alpha(Theme.cream, 0.4)
-                font { family: Theme.mono; pixelSize: 10 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
             }
         }
         // A fixed set of rows (the most any layout shows), so new lines never rebuild them.
@@ -49,13 +49,13 @@ Rectangle {
                 Text {
                     text: entry ? entry.time : ""
                     color: Theme.cream
-                    font { family: Theme.mono; pixelSize: 11 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
                 Text {
                     text: entry ? entry.mark : ""
                     color: !entry ? Theme.cream : (entry.tone === "err" ? Theme.errorText
                                                  : (entry.tone === "warn" ? Theme.busy : Theme.cream))
-                    font { family: Theme.mono; pixelSize: 11; weight: Font.Bold }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
                 }
                 Text {
                     objectName: "consoleText"
@@ -65,7 +65,7 @@ Rectangle {
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                     maximumLineCount: 1
-                    font { family: Theme.mono; pixelSize: 11 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
             }
         }
@@ -75,7 +75,7 @@ Rectangle {
             Text {
                 text: ">"
                 color: Theme.cream
-                font { family: Theme.mono; pixelSize: 11; weight: Font.Bold }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
             }
             Rectangle {
                 id: cursor

@@ -77,6 +77,6 @@ Column {
         maximumLineCount: hero.presenter.mode === "connected" || hero.presenter.mode === "connecting" ? 1 : 2
         wrapMode: Text.Wrap
         elide: Text.ElideRight
-        font { family: Theme.mono; pixelSize: hero.wide ? 13 : 11; weight: Font.Medium; letterSpacing: 0.9 }
+        font { family: Theme.mono; preferShaping: false; pixelSize: hero.wide ? 13 : 11; weight: Font.Medium; letterSpacing: 0.9 }
     }
 }

@@ -49,7 +49,7 @@ Item {
                     Text {
                         text: Brand.siteCaption.toUpperCase()
                         color: Theme.alpha(Theme.cream, 0.5)
-                        font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.8 }
+                        font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
                     }
                 }
             }
@@ -176,6 +176,6 @@ Item {
         text: L.t("ДЛЯ СЕТИ ZANVI НУЖЕН АККАУНТ · ДЕМО-СЕРВЕРЫ БЕЗ ВХОДА",
                   "ZANVI NETWORK NEEDS AN ACCOUNT · DEMO SERVERS WORK WITHOUT SIGNING IN")
         color: Theme.alpha(Theme.cream, 0.6)
-        font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+        font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
     }
 }

@@ -19,7 +19,7 @@ Rectangle {
             objectName: "metricLabel"
             text: metric.presenter.metricLabel
             color: Theme.alpha(Theme.cream, 0.55)
-            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
         }
         Text {
             objectName: "metricValue"

@@ -34,7 +34,7 @@ Rectangle {
             text: chip.presenter.chipSubline
             color: Theme.alpha(Theme.cream, 0.6)
             elide: Text.ElideRight
-            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
         }
     }
     Icon {

@@ -37,7 +37,7 @@ Column {
             text: sheet.presenter ? sheet.presenter.serviceLine : ""
             color: sheet.presenter && sheet.presenter.serviceReady ? Theme.good : Theme.secondary
             wrapMode: Text.Wrap
-            font { family: Theme.mono; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
         }
         Text {
             objectName: "modeNextConnection"

@@ -54,7 +54,7 @@ Rectangle {
                 text: card.plan.subline || ""
                 color: Theme.secondary
                 wrapMode: Text.Wrap
-                font { family: Theme.mono; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
             }
         }
         Column {

@@ -72,7 +72,7 @@ Rectangle {
                                     visible: modelData.discount !== ""
                                     text: modelData.discount
                                     color: parent.parent.selected ? Theme.background : Theme.good
-                                    font { family: Theme.mono; pixelSize: 12; weight: Font.Bold }
+                                    font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Bold }
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
                             }
@@ -191,7 +191,7 @@ Rectangle {
                     text: L.t("ВОЗВРАТ В ТЕЧЕНИЕ 30 ДНЕЙ · ПОЛИТИКА ВОЗВРАТА",
                               "30-DAY REFUND · REFUND POLICY")
                     color: Theme.secondary
-                    font { family: Theme.mono; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9; underline: refundMouse.containsMouse }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9; underline: refundMouse.containsMouse }
                     MouseArea {
                         id: refundMouse
                         anchors.fill: parent

@@ -29,7 +29,7 @@ Rectangle {
             selectionColor: Theme.alpha(Theme.cream, 0.3)
             selectByMouse: true
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
-            font { family: Theme.mono; pixelSize: 13 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 13 }
             onCursorRectangleChanged: {
                 if (cursorRectangle.y < flick.contentY) flick.contentY = cursorRectangle.y
                 else if (cursorRectangle.y + cursorRectangle.height > flick.contentY + flick.height)

@@ -53,7 +53,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: row.entry.host || ""
                 color: Theme.faint
-                font { family: Theme.mono; pixelSize: 10 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
             }
         }
         Text {

@@ -67,7 +67,7 @@ Column {
                 wrapMode: TextEdit.WrapAnywhere
                 color: Theme.cream
                 selectionColor: Theme.alpha(Theme.cream, 0.3)
-                font { family: Theme.mono; pixelSize: 12 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
             }
         }
         SolidButton {

@@ -23,7 +23,7 @@ Item {
             text: row.number
             color: Theme.faint
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            font { family: Theme.mono; pixelSize: 12; weight: Font.Medium }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Medium }
         }
         Text {
             id: questionText

@@ -63,7 +63,7 @@ Column {
                     wrapMode: TextEdit.WrapAnywhere
                     color: Theme.cream
                     selectionColor: Theme.alpha(Theme.cream, 0.3)
-                    font { family: Theme.mono; pixelSize: 13 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 13 }
                 }
             }
             Row {

@@ -294,7 +294,7 @@ Rectangle {
                                 objectName: "versionText"
                                 text: page.presenter.version
                                 color: Theme.secondary
-                                font { family: Theme.mono; pixelSize: 12 }
+                                font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
                             }
                         }
                     }
@@ -306,7 +306,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: Brand.siteCaption + " · " + Brand.tagline
                     color: Theme.faint
-                    font { family: Theme.mono; pixelSize: 11; letterSpacing: 0.8 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 11; letterSpacing: 0.8 }
                 }
             }
         }

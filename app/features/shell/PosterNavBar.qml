@@ -47,7 +47,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.label.toUpperCase()
                         color: barItem.ink
-                        font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8
+                        font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8
                                weight: barItem.selected ? Font.Bold : Font.Medium }
                     }
                 }

@@ -37,7 +37,7 @@ Rectangle {
                 Text {
                     text: Brand.siteCaption.toUpperCase()
                     color: Theme.faint
-                    font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.8 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
                 }
             }
         }
@@ -72,14 +72,14 @@ Rectangle {
                     text: item.tab.label.toUpperCase()
                     color: item.selected ? Theme.cream : Theme.secondary
                     anchors { left: glyph.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                    font { family: Theme.mono; pixelSize: 12; weight: item.selected ? Font.Bold : Font.Medium; letterSpacing: 1 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: item.selected ? Font.Bold : Font.Medium; letterSpacing: 1 }
                 }
                 Text {
                     visible: hover.containsMouse || item.selected
                     text: "Ctrl+" + (index + 1)
                     color: Theme.faint
                     anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-                    font { family: Theme.mono; pixelSize: 10 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
                 }
                 MouseArea {
                     id: hover
@@ -112,7 +112,7 @@ Rectangle {
                 objectName: "sideStatus"
                 text: side.presenter.sideStatus
                 color: Theme.cream
-                font { family: Theme.mono; pixelSize: 13; weight: Font.Bold; letterSpacing: 1 }
+                font { family: Theme.mono; preferShaping: false; pixelSize: 13; weight: Font.Bold; letterSpacing: 1 }
             }
         }
         Text {
@@ -121,7 +121,7 @@ Rectangle {
             text: side.presenter.sideServer
             color: Theme.secondary
             elide: Text.ElideRight
-            font { family: Theme.mono; pixelSize: 10; letterSpacing: 0.8 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
         }
         Rectangle { width: parent.width; height: 1; color: Theme.divider }
         Item {
@@ -149,7 +149,7 @@ Rectangle {
                     text: side.presenter.accountSubline
                     color: Theme.faint
                     elide: Text.ElideRight
-                    font { family: Theme.mono; pixelSize: 9; letterSpacing: 0.7 }
+                    font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.7 }
                 }
             }
             MouseArea {
@@ -161,7 +161,7 @@ Rectangle {
         Text {
             text: Brand.versionCaption
             color: Theme.faint
-            font { family: Theme.mono; pixelSize: 9 }
+            font { family: Theme.mono; preferShaping: false; pixelSize: 9 }
         }
     }
 }
