@@ -83,17 +83,14 @@ void FloodTextureNode::show(const FloodScene& scene) {
     nextFrame_ = 1 - nextFrame_;
     frame = paintedGround(scene, std::move(frame));
     showGround(frame);
-    resting_ = QImage();
-    hasResting_ = false;
+    restingScene_.reset();
   } else {
     frames_ = {};
     const FloodScene resting = restingPart(scene);
-    if (!hasResting_ || !(resting == restingScene_)) {
+    if (!restingScene_ || !(resting == *restingScene_)) {
       // A fresh buffer: the old one is still shown by the texture being replaced.
-      resting_ = paintedGround(resting, QImage());
+      showGround(paintedGround(resting, QImage()));
       restingScene_ = resting;
-      hasResting_ = true;
-      showGround(resting_);
     }
   }
   ground_->setRect(QRectF(QPointF(0, 0), scene.size));

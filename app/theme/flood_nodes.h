@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/theme/flood_painting.h"
 
@@ -56,10 +57,8 @@ class FloodTextureNode final : public QSGNode {
   QSGImageNode* light_;
   std::unique_ptr<QSGTexture> groundTexture_;
   std::unique_ptr<QSGTexture> lightTexture_;
-  // The ground at rest (shared with its texture) and what it shows.
-  QImage resting_;
-  FloodScene restingScene_;
-  bool hasResting_ = false;
+  // What the ground texture shows while at rest; none during a flood.
+  std::optional<FloodScene> restingScene_;
   // Only while a flood runs: two frames used in turn, so the one a texture still holds is
   // never painted over.
   std::array<QImage, 2> frames_;
