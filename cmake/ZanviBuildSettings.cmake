@@ -1,6 +1,14 @@
 # Deployment values: cache variables compiled into one BuildSettings record
 # (engine/build_settings.h). Tests build their own record instead.
-set(ZANVI_BACKEND_BASE_URL "https://api.zanvivpn.com" CACHE STRING "Operator backend base URL")
+include(ZanviOrigin)
+set(ZANVI_BACKEND_BASE_URL "https://api.zanvivpn.com:8443" CACHE STRING
+    "Operator backend base URL: https://host:port, no path, no trailing slash")
+# Build trees configured before the port was part of the default still hold the old value.
+if(ZANVI_BACKEND_BASE_URL STREQUAL "https://api.zanvivpn.com")
+  set(ZANVI_BACKEND_BASE_URL "https://api.zanvivpn.com:8443" CACHE STRING
+      "Operator backend base URL: https://host:port, no path, no trailing slash" FORCE)
+endif()
+zanvi_require_origin(ZANVI_BACKEND_BASE_URL)
 set(ZANVI_SITE_ORIGIN "https://zanvivpn.com" CACHE STRING "Operator web site origin")
 set(ZANVI_SITE_CAPTION "zanvivpn.com" CACHE STRING "Web address shown in the brand captions")
 set(ZANVI_TAGLINE "private by default" CACHE STRING "Product tagline under the brand mark")

@@ -1,0 +1,40 @@
+# zanvi_origin_problem(<out-var> <value>)
+# Sets <out-var> to why <value> is not an HTTPS origin with an explicit port and nothing after it
+# ("https://host:port"), or to the empty string when it is one. The backend listens on its own
+# port, so a value without one would silently send every call to 443.
+function(zanvi_origin_problem out value)
+  set(problem "")
+  if(NOT value MATCHES "^https://")
+    set(problem "must start with https://")
+  elseif(value MATCHES "/$")
+    set(problem "must not end with a slash")
+  else()
+    string(REGEX REPLACE "^https://" "" rest "${value}")
+    if(rest MATCHES "[/?#]")
+      set(problem "must have no path, query or fragment")
+    elseif(rest MATCHES "@")
+      set(problem "must have no user name")
+    elseif(NOT rest MATCHES "^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\]):([0-9]+)$")
+      set(problem "must be https://host:port with an explicit port")
+    else()
+      set(host "${CMAKE_MATCH_1}")
+      set(port "${CMAKE_MATCH_2}")
+      if(host MATCHES "^[.-]|[.-]$|\\.\\.")
+        set(problem "has a malformed host name")
+      elseif(port MATCHES "^0|[0-9][0-9][0-9][0-9][0-9][0-9]" OR port GREATER 65535)
+        set(problem "has a port that is not a number from 1 to 65535")
+      endif()
+    endif()
+  endif()
+  set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# zanvi_require_origin(<cache-variable>): stops the configure step when the variable's value is
+# not such an origin, naming the variable and the expected form.
+function(zanvi_require_origin name)
+  zanvi_origin_problem(problem "${${name}}")
+  if(problem)
+    message(FATAL_ERROR "${name} = \"${${name}}\" ${problem}: expected https://host:port, "
+                        "for example https://api.example.com:8443, with no path and no trailing slash")
+  endif()
+endfunction()
