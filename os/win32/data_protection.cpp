@@ -4,7 +4,10 @@
 
 #include <dpapi.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 
 #ifdef _MSC_VER
 #pragma comment(lib, "crypt32.lib")
@@ -53,6 +56,17 @@ std::optional<std::string> unprotectForUser(std::string_view stored) {
     return std::nullopt;
   }
   return take(out);
+}
+
+bool looksProtectedForUser(std::string_view stored) {
+  // A DPAPI blob opens with its version (1) and the provider's GUID
+  // {df9d8cd0-1501-11d1-8c7a-00c04fc297eb}, little-endian.
+  static constexpr unsigned char kHeader[] = {0x01, 0x00, 0x00, 0x00, 0xd0, 0x8c, 0x9d,
+                                              0xdf, 0x01, 0x15, 0xd1, 0x11, 0x8c, 0x7a,
+                                              0x00, 0xc0, 0x4f, 0xc2, 0x97, 0xeb};
+  return stored.size() > sizeof(kHeader) &&
+         std::equal(std::begin(kHeader), std::end(kHeader), stored.begin(),
+                    [](unsigned char want, char got) { return want == std::uint8_t(got); });
 }
 
 }  // namespace zanvi::os

@@ -1,6 +1,7 @@
 #include "app/core/storage/secure_store.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,18 @@ QCoro::Task<void> discardResult(QCoro::Task<bool> task) {
 
 }  // namespace
 
+// What the file on disk holds for this operation. A file that exists but cannot be opened now
+// (its key is not available) is `locked`: it is never written over, so the user's data comes
+// back when the key does. Content that is neither protected nor a JSON object is `damaged`: it
+// is moved aside to a dated copy before a fresh file is written.
+enum class FileState { missing, open, locked, damaged };
+
+struct Contents {
+  Json map = Json::object();
+  FileState state = FileState::missing;
+  QString reason;  // why a locked file cannot be opened
+};
+
 // The store's file on the background thread: read, unseal, decode; encode, seal, replace.
 class SecureStore::File {
  public:
@@ -67,40 +80,120 @@ class SecureStore::File {
 
   const QString& path() const { return _path; }
 
-  Json load() {
+  std::optional<QString> read(const std::string& key) {
+    Contents contents = load();
+    if (contents.state == FileState::locked) {
+      noteLocked(contents.reason);
+      const auto held = _held.find(key);
+      return held != _held.end() && held->is_string()
+                 ? std::optional(QString::fromStdString(held->get<std::string>()))
+                 : std::nullopt;
+    }
+    if (settleHeld(contents.map)) {
+      try {
+        store(contents);
+      } catch (const std::exception& error) {
+        diagnostic(QString::fromUtf8(error.what()));
+      }
+    }
+    const auto it = contents.map.find(key);
+    return it == contents.map.end() ? std::nullopt
+                                    : std::optional(QString::fromStdString(it->get<std::string>()));
+  }
+
+  // Sets `key` to `value`, or removes it when `value` is none.
+  void change(const std::string& key, const std::optional<std::string>& value) {
+    Contents contents = load();
+    if (contents.state == FileState::locked) {
+      _held[key] = value ? Json(*value) : Json(nullptr);
+      noteLocked(contents.reason);
+      return;
+    }
+    bool dirty = settleHeld(contents.map);
+    if (value) {
+      contents.map[key] = *value;
+      dirty = true;
+    } else {
+      dirty = contents.map.erase(key) > 0 || dirty;
+    }
+    if (dirty) {
+      store(contents);
+    }
+  }
+
+ private:
+  Contents load() {
+    Contents contents;
     QFile file(_path);
     if (!file.open(QIODevice::ReadOnly)) {
-      return Json::object();
+      return contents;
     }
     QByteArray content = file.readAll();
     if (content.trimmed().isEmpty()) {
-      return Json::object();
+      return contents;
     }
 #ifdef _WIN32
     // DPAPI output is opaque: content it does not take back is read as plain JSON (an older
-    // file, protected by the next write), and anything else decodes to nothing below.
-    if (const auto plain =
-            os::unprotectForUser({content.constData(), std::size_t(content.size())})) {
+    // file, protected by the next write) unless it carries DPAPI's own header, which means it
+    // belongs to a profile whose key is not available now.
+    const std::string_view stored(content.constData(), std::size_t(content.size()));
+    if (const auto plain = os::unprotectForUser(stored)) {
       content = QByteArray::fromStdString(*plain);
+    } else if (os::looksProtectedForUser(stored)) {
+      contents.state = FileState::locked;
+      contents.reason = QStringLiteral("the system did not unprotect it");
+      return contents;
     }
 #else
     if (isSealed(content)) {
       const auto key = sealingKey(false);
-      const auto plain = key ? unseal(*key, content) : std::nullopt;
+      if (!key) {
+        contents.state = FileState::locked;
+        contents.reason = keyringFailure();
+        return contents;
+      }
+      const auto plain = unseal(*key, content);
       if (!plain) {
-        return Json::object();
+        // The key answered and does not open it: altered, or sealed under a key that is gone.
+        contents.state = FileState::damaged;
+        return contents;
       }
       content = *plain;
     }
 #endif
     Json map = Json::parse(content.begin(), content.end(), nullptr, false);
     if (map.is_discarded() || !map.is_object()) {
-      return Json::object();
+      contents.state = FileState::damaged;
+      return contents;
     }
     for (auto it = map.begin(); it != map.end();) {
       it = it->is_string() ? std::next(it) : map.erase(it);
     }
-    return map;
+    contents.map = std::move(map);
+    contents.state = FileState::open;
+    return contents;
+  }
+
+  // Changes held while the file was locked join the file once it opens again. The file wins
+  // where it has a value: it is what the user had, and a held text may have been built from
+  // the empty view this run started with.
+  bool settleHeld(Json& map) {
+    bool added = false;
+    for (auto& [key, value] : _held.items()) {
+      if (!map.contains(key) && value.is_string()) {
+        map[key] = value;
+        added = true;
+      }
+    }
+    _held = Json::object();
+    return added;
+  }
+
+  void store(const Contents& contents) {
+    if (contents.state == FileState::damaged) {
+      moveAside();
+    }
+    save(contents.map);
   }
 
   void save(const Json& map) {
@@ -117,19 +210,53 @@ class SecureStore::File {
     const auto key = sealingKey(true);
     if (key) {
       content = seal(*key, content);
-    } else if (!_warned) {
-      _warned = true;
-      diagnostic(
-          QStringLiteral("secure store: no keyring answered (%1); %2 is kept unsealed, "
-                         "readable by its owner only")
-              .arg(_options.useKeyring ? _keyring.failure() : QStringLiteral("keyring not used"),
-                   _path));
+    } else if (!_warnedPlain) {
+      _warnedPlain = true;
+      diagnostic(QStringLiteral("secure store: no keyring answered (%1); %2 is kept unsealed, "
+                                "readable by its owner only")
+                     .arg(keyringFailure(), _path));
     }
 #endif
     replace(content);
   }
 
- private:
+  // Keeps damaged content beside the store as secure.json.damaged-<UTC time>, never drops it.
+  void moveAside() {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = _path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+      aside = _path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    }
+    if (!QFile::rename(_path, aside)) {
+      throw std::runtime_error("secure store: cannot move the damaged " + _path.toStdString() +
+                               " aside");
+    }
+    diagnostic(
+        QStringLiteral("secure store: %1 could not be read; it was kept as %2").arg(_path, aside));
+  }
+
+  void noteLocked(const QString& reason) {
+    if (_warnedLocked) {
+      return;
+    }
+    _warnedLocked = true;
+    diagnostic(QStringLiteral("secure store: %1 cannot be opened now (%2); it is left as it is "
+                              "and changes are kept in memory until it can")
+                   .arg(_path, reason));
+  }
+
+  QString keyringFailure() const {
+    if (_options.keyProvider) {
+      return QStringLiteral("no key");
+    }
+    if (!_options.useKeyring) {
+      return QStringLiteral("keyring not used");
+    }
+    return _keyring.failure().isEmpty() ? QStringLiteral("the keyring holds no key for it")
+                                        : _keyring.failure();
+  }
+
   std::optional<QByteArray> sealingKey(bool create) {
     if (_options.keyProvider) {
       return _options.keyProvider(create);
@@ -178,7 +305,9 @@ class SecureStore::File {
   SecureStoreOptions _options;
   QString _path;
   SecretKeyring _keyring;
-  bool _warned = false;
+  Json _held = Json::object();  // changes made while the file was locked; null = removed
+  bool _warnedPlain = false;
+  bool _warnedLocked = false;
 };
 
 SecureStore::SecureStore(SecureStoreOptions options) {
@@ -247,19 +376,14 @@ QCoro::Task<T> SecureStore::onWorker(std::function<T()> job) {
 // temporaries inside co_await expressions twice.
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
   std::function<std::optional<QString>()> job = [file = _file, key = key.toStdString()] {
-    const Json map = file->load();
-    const auto it = map.find(key);
-    return it == map.end() ? std::nullopt
-                           : std::optional<QString>(QString::fromStdString(it->get<std::string>()));
+    return file->read(key);
   };
   return onWorker(std::move(job));
 }
 
 QCoro::Task<void> SecureStore::write(QString key, QString value) {
   std::function<bool()> job = [file = _file, key = key.toStdString(), value = value.toStdString()] {
-    Json map = file->load();
-    map[key] = value;
-    file->save(map);
+    file->change(key, value);
     return true;
   };
   return discardResult(onWorker(std::move(job)));
@@ -267,10 +391,7 @@ QCoro::Task<void> SecureStore::write(QString key, QString value) {
 
 QCoro::Task<void> SecureStore::remove(QString key) {
   std::function<bool()> job = [file = _file, key = key.toStdString()] {
-    Json map = file->load();
-    if (map.erase(key) > 0) {
-      file->save(map);
-    }
+    file->change(key, std::nullopt);
     return true;
   };
   return discardResult(onWorker(std::move(job)));

@@ -25,9 +25,11 @@ struct SecureStoreOptions {
 
 // A small key-value file of texts ("secure.json") protected for the current user. On Linux
 // the content is sealed with AES-256-GCM under a random key kept in the Secret Service; with
-// no keyring answering, the file stays plain JSON readable by its owner only. Each operation
-// reads and rewrites the whole file on one background thread, in call order, and replaces the
-// file atomically, so the UI thread never waits on the disk or the keyring.
+// no keyring answering, a new file is plain JSON readable by its owner only, and a sealed one
+// is left untouched: changes are held in memory for the run and the file opens again when the
+// keyring answers. Each operation reads and rewrites the whole file on one background thread,
+// in call order, and replaces the file atomically, so the UI thread never waits on the disk or
+// the keyring.
 class SecureStore {
  public:
   explicit SecureStore(SecureStoreOptions options = {});
@@ -39,7 +41,8 @@ class SecureStore {
   static QString defaultFolder();
   QString filePath() const;
 
-  // None when the key is absent or the file is missing, damaged or cannot be unsealed.
+  // None when the key is absent or the file is missing, damaged or cannot be opened now; a
+  // value written while the file could not be opened reads back for the rest of the run.
   QCoro::Task<std::optional<QString>> read(QString key);
   // Throws std::runtime_error when the file cannot be written.
   QCoro::Task<void> write(QString key, QString value);

@@ -22,6 +22,8 @@ const QByteArray kMagic = QByteArrayLiteral("ZANVI-SEALED-1:");
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 constexpr int kKeyBytes = 32;
+// A keyring unlocked after login is found again within this long.
+constexpr auto kRetryAfter = std::chrono::seconds(30);
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -155,9 +157,10 @@ std::optional<QByteArray> SecretKeyring::key(bool create) {
   if (_cached) {
     return _cached;
   }
-  if (!_failure.isEmpty()) {
+  if (!_failure.isEmpty() && std::chrono::steady_clock::now() - _failedAt < kRetryAfter) {
     return std::nullopt;
   }
+  _failedAt = std::chrono::steady_clock::now();
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
     _failure = QStringLiteral("no D-Bus session");
     return std::nullopt;
@@ -179,6 +182,7 @@ std::optional<QByteArray> SecretKeyring::key(bool create) {
     g_error_free(lookup.error);
     return std::nullopt;
   }
+  _failure.clear();
   if (lookup.secret != nullptr) {
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray(lookup.secret));
     secret_password_free(lookup.secret);

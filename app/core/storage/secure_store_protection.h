@@ -18,7 +18,8 @@ class SecretKeyring {
 
   // The stored key; with `create`, a new random key is stored when there is none. None when
   // no keyring answers within the time limit (then `failure` says why) or, without `create`,
-  // when no key is stored.
+  // when no key is stored. After a failure the keyring is asked again only once a retry
+  // interval has passed, so a locked keyring costs one time limit, not one per operation.
   std::optional<QByteArray> key(bool create);
   const QString& failure() const { return _failure; }
 
@@ -28,6 +29,7 @@ class SecretKeyring {
   QString _folder;
   std::chrono::milliseconds _timeout;
   QString _failure;
+  std::chrono::steady_clock::time_point _failedAt;
   std::optional<QByteArray> _cached;
 };
 

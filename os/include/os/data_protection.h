@@ -19,6 +19,9 @@ std::optional<std::string> protectForUser(std::string_view plain);
 // nullopt for anything else (plain text, another user's data, altered bytes),
 // so a reader can tell a plain file from a protected one.
 std::optional<std::string> unprotectForUser(std::string_view stored);
+// True when `stored` carries DPAPI's own header, that is, it is protected content even when
+// this user cannot unprotect it now; such a file must be kept, not replaced.
+bool looksProtectedForUser(std::string_view stored);
 
 }  // namespace zanvi::os
 

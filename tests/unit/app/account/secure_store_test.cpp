@@ -68,16 +68,99 @@ TEST_F(SecureStoreTest, KeepsTextsInAnOwnerOnlyFileAndSaysSoOnce) {
   EXPECT_EQ(run(store.read(QStringLiteral("b"))), QStringLiteral("2"));
 }
 
-TEST_F(SecureStoreTest, UnreadableContentIsAnEmptyStoreAndTheNextWriteReplacesIt) {
-  for (const QByteArray& damaged :
-       {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("  \n"),
-        QByteArray("ZANVI-SEALED-1:AAAA"), QByteArray("\xff\xfe\x00garbage", 10)}) {
-    writeFile(damaged);
-    SecureStore store(options());
-    EXPECT_EQ(run(store.read(QStringLiteral("a"))), std::nullopt) << damaged.toStdString();
+TEST_F(SecureStoreTest, DamagedContentIsKeptAsideBeforeAFreshFileIsWritten) {
+  const QByteArray key(32, 'k');
+  struct Case {
+    QByteArray content;
+    bool keptAside;
+  };
+  const Case cases[] = {
+      {"{not json", true},
+      {"[1,2]", true},
+      {QByteArray("\xff\xfe\x00garbage", 10), true},
+      {"ZANVI-SEALED-1:AAAA", true},
+      {seal(QByteArray(32, 'x'), R"({"a":"other key"})"), true},  // the key that sealed it is gone
+      {"  \n", false},                                            // nothing to keep
+  };
+  for (const Case& c : cases) {
+    QDir(dir.filePath(QStringLiteral("ZanviVPN"))).removeRecursively();
+    writeFile(c.content);
+    SecureStoreOptions o = options();
+    o.keyProvider = [&key](bool) -> std::optional<QByteArray> { return key; };
+    SecureStore store(o);
+    EXPECT_EQ(run(store.read(QStringLiteral("a"))), std::nullopt) << c.content.toStdString();
+    ::testing::internal::CaptureStderr();
     run(store.write(QStringLiteral("a"), QStringLiteral("1")));
-    EXPECT_EQ(fileContent(), QByteArray(R"({"a":"1"})"));
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(unseal(key, fileContent()), QByteArray(R"({"a":"1"})"));
+
+    const QStringList aside = QDir(o.folder).entryList({QStringLiteral("secure.json.damaged-*")});
+    ASSERT_EQ(aside.size(), c.keptAside ? 1 : 0) << c.content.toStdString();
+    if (c.keptAside) {
+      QFile copy(QDir(o.folder).filePath(aside.front()));
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), c.content);
+      EXPECT_THAT(diagnostics, HasSubstr(aside.front().toStdString()));
+    }
   }
+}
+
+// The keyring answers, then is locked for a whole run in which the app writes, then answers
+// again: the sealed file is never touched while it cannot be opened, and nothing is lost.
+TEST_F(SecureStoreTest, ALockedKeyringNeverCostsTheUserTheirData) {
+  const QByteArray key(32, 'k');
+  bool keyringUp = true;
+  SecureStoreOptions o = options();
+  o.keyProvider = [&](bool) -> std::optional<QByteArray> {
+    return keyringUp ? std::optional(key) : std::nullopt;
+  };
+  {
+    SecureStore store(o);
+    run(store.write(QStringLiteral("dededevo_access_token"), QStringLiteral("acc")));
+    run(store.write(QStringLiteral("dededevo_custom_keys"), QStringLiteral("[k1,k2]")));
+  }
+  const QByteArray sealed = fileContent();
+  ASSERT_TRUE(isSealed(sealed));
+
+  keyringUp = false;
+  {
+    SecureStore store(o);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_access_token"))), std::nullopt);
+    run(store.write(QStringLiteral("dededevo_custom_keys"), QStringLiteral("[k3]")));
+    run(store.remove(QStringLiteral("dededevo_access_token")));
+    run(store.write(QStringLiteral("dededevo_user_email"), QStringLiteral("a@b.c")));
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileContent(), sealed);
+    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
+    EXPECT_THAT(diagnostics, HasSubstr("cannot be opened now"));
+    // This run sees what it wrote.
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_custom_keys"))), QStringLiteral("[k3]"));
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_access_token"))), std::nullopt);
+
+    // The keyring answers again later in the same run: the file opens, keeps what it had, and
+    // takes what it lacked.
+    keyringUp = true;
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_custom_keys"))), QStringLiteral("[k1,k2]"));
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_access_token"))), QStringLiteral("acc"));
+    EXPECT_EQ(run(store.read(QStringLiteral("dededevo_user_email"))), QStringLiteral("a@b.c"));
+  }
+  SecureStore next(o);
+  EXPECT_EQ(run(next.read(QStringLiteral("dededevo_access_token"))), QStringLiteral("acc"));
+  EXPECT_EQ(run(next.read(QStringLiteral("dededevo_custom_keys"))), QStringLiteral("[k1,k2]"));
+  EXPECT_EQ(run(next.read(QStringLiteral("dededevo_user_email"))), QStringLiteral("a@b.c"));
+  EXPECT_TRUE(isSealed(fileContent()));
+}
+
+TEST_F(SecureStoreTest, ALockedFileStaysUntouchedForTheWholeRun) {
+  const QByteArray sealed = seal(QByteArray(32, 'k'), R"({"dededevo_access_token":"acc"})");
+  writeFile(sealed);
+  SecureStore store(options());  // no keyring at all in this run
+  run(store.write(QStringLiteral("a"), QStringLiteral("1")));
+  EXPECT_EQ(run(store.read(QStringLiteral("a"))), QStringLiteral("1"));
+  EXPECT_EQ(fileContent(), sealed);
+  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("ZanviVPN"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("secure.json")});
 }
 
 TEST_F(SecureStoreTest, PlainJsonObjectIsAcceptedAndNonTextValuesIgnored) {
