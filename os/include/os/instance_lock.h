@@ -1,9 +1,10 @@
 #pragma once
 
 // One running instance per user session.
-// Windows: named mutexes. Linux: an flock()ed file in $XDG_RUNTIME_DIR
-// (a per-user file under /tmp when that is unset); the lock ends with the
-// process, however it ends.
+// Windows: named mutexes. Linux: an flock()ed file in $XDG_RUNTIME_DIR, or in
+// the user's data folder when that is unset or not the user's own; the lock
+// ends with the process, however it ends. A lock file or folder that another
+// user controls (or a link in its place) is never used.
 
 #include <optional>
 #include <string_view>
@@ -18,7 +19,8 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock();
 
-  // nullopt when another process holds the lock of this name.
+  // nullopt when another process holds the lock of this name, or when no
+  // lock file of the user's own can be had.
   static std::optional<InstanceLock> acquire(std::string_view name);
 
  private:

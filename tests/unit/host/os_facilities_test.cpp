@@ -1,10 +1,15 @@
 // The Linux side of the os facilities the host needs, against a private home.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "os/elevation.h"
 #include "os/folders.h"
@@ -66,6 +71,86 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
   EXPECT_FALSE(InstanceLock::acquire("zanvivpn-test").has_value());
   first.reset();
   EXPECT_TRUE(InstanceLock::acquire("zanvivpn-test").has_value());
+}
+
+// The lock never lies where another local user could have made it first or could hold it.
+// The tests run as root, so "another user" is nobody (65534).
+TEST(InstanceLock, NeverUsesAFileOrFolderSomebodyElseControls) {
+  constexpr uid_t kNobody = 65534;
+  const std::string name = "zanvivpn-lock-test";
+  const std::string root = TestHome::instance().root();
+  const std::string runtime = root + "/runtime";
+  const std::string own = localDataFolder() + "/" + name + ".lock";
+  const std::string sharedTmp = "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+  int heldElsewhere = -1;
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::string>()> setUp;  // XDG_RUNTIME_DIR; nullopt: unset
+    bool acquired;
+    std::string lockAt;     // where the lock file lies when taken
+    std::string neverMade;  // a path the lock must not create
+  };
+  const Case cases[] = {
+      {"lock file of another user",
+       [&]() -> std::optional<std::string> {
+         std::ofstream(runtime + "/" + name + ".lock");
+         EXPECT_EQ(chown((runtime + "/" + name + ".lock").c_str(), kNobody, kNobody), 0);
+         return runtime;
+       },
+       false, "", ""},
+      {"lock file is a link",
+       [&]() -> std::optional<std::string> {
+         std::filesystem::create_symlink(root + "/link-target", runtime + "/" + name + ".lock");
+         return runtime;
+       },
+       false, "", root + "/link-target"},
+      {"runtime folder of another user",
+       [&]() -> std::optional<std::string> {
+         std::filesystem::create_directories(root + "/foreign");
+         EXPECT_EQ(chown((root + "/foreign").c_str(), kNobody, kNobody), 0);
+         return root + "/foreign";
+       },
+       true, own, root + "/foreign/" + name + ".lock"},
+      {"runtime folder others may write to",
+       [&]() -> std::optional<std::string> {
+         std::filesystem::create_directories(root + "/shared");
+         chmod((root + "/shared").c_str(), 01777);
+         return root + "/shared";
+       },
+       true, own, root + "/shared/" + name + ".lock"},
+      {"no runtime folder, another user holds the old lock in /tmp",
+       [&]() -> std::optional<std::string> {
+         heldElsewhere = open(sharedTmp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+         EXPECT_EQ(fchown(heldElsewhere, kNobody, kNobody), 0);
+         EXPECT_EQ(flock(heldElsewhere, LOCK_EX | LOCK_NB), 0);
+         return std::nullopt;
+       },
+       true, own, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(runtime + "/" + name + ".lock");
+    std::filesystem::remove(own);
+    if (auto folder = c.setUp()) {
+      setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    auto lock = InstanceLock::acquire(name);
+    EXPECT_EQ(lock.has_value(), c.acquired) << c.name;
+    if (lock) {
+      EXPECT_TRUE(std::filesystem::exists(c.lockAt)) << c.name;
+      EXPECT_FALSE(InstanceLock::acquire(name).has_value()) << c.name << ": held";
+    }
+    if (!c.neverMade.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.neverMade)) << c.name;
+    }
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::filesystem::remove(runtime + "/" + name + ".lock");
+  if (heldElsewhere >= 0) {
+    close(heldElsewhere);
+  }
+  std::filesystem::remove(sharedTmp);
 }
 
 TEST(PrivateFile, ReplacesContentAndNarrowsAnOpenFile) {
