@@ -3,17 +3,29 @@ import Zanvi
 import "../../theme"
 
 // One own key: protocol tile and name, tags, host and port, what the check and the parser
-// found, the selection tick, rename and delete.
+// found, the selection tick, rename and delete. A delegate of the own keys' ServerListModel.
 Item {
     id: row
-    property var entry: ({})
-    readonly property bool selected: entry.selected === true
+    required property int index
+    required property string serverId
+    required property string code
+    required property string name
+    required property string host
+    required property var keyTags
+    required property bool noAnswer
+    required property var warnings
+    required property bool selected
+    property bool last: false
     signal tapped()
     signal renamePressed()
     signal removePressed()
-    objectName: "keyRow:" + entry.id
-    implicitHeight: body.implicitHeight + 24
+    objectName: "keyRow:" + serverId
+    height: body.implicitHeight + 24
 
+    CardSlice { first: row.index === 0; last: row.last }
+    // A row the list keeps for reuse is out of sight and out of the accessibility tree.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
@@ -21,7 +33,7 @@ Item {
     }
     CodeTile {
         id: tile
-        code: row.entry.code || ""
+        code: row.code
         size: 40
         anchors { left: parent.left; leftMargin: 16; top: parent.top; topMargin: 14 }
     }
@@ -36,7 +48,7 @@ Item {
         Text {
             objectName: "keyName"
             width: parent.width
-            text: row.entry.name || ""
+            text: row.name
             color: Theme.cream
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 15; weight: Font.DemiBold }
@@ -45,20 +57,20 @@ Item {
             width: parent.width
             spacing: 6
             Repeater {
-                model: row.entry.tags || []
+                model: row.keyTags
                 Tag { text: modelData.text; tone: modelData.tone }
             }
             Text {
                 height: 22
                 verticalAlignment: Text.AlignVCenter
-                text: row.entry.host || ""
+                text: row.host
                 color: Theme.faint
                 font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
             }
         }
         Text {
             objectName: "noAnswerNote"
-            visible: row.entry.noAnswer === true
+            visible: row.noAnswer
             width: parent.width
             text: L.t("Сервер не отвечает с этого интернета. Ключ рабочий у друга — значит его адрес недоступен здесь.",
                       "The server does not answer from this network. If the key works for a friend, its address is unreachable here.")
@@ -67,7 +79,7 @@ Item {
             font { family: Theme.body; pixelSize: 12 }
         }
         Repeater {
-            model: row.entry.warnings || []
+            model: row.warnings
             Row {
                 objectName: "keyWarning"
                 spacing: 6
@@ -95,13 +107,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
         SquareIconButton {
-            objectName: "renameKey:" + row.entry.id
+            objectName: "renameKey:" + row.serverId
             tooltip: L.t("Переименовать", "Rename")
             onClicked: row.renamePressed()
             Icon { anchors.centerIn: parent; name: "edit"; size: 18 }
         }
         SquareIconButton {
-            objectName: "removeKey:" + row.entry.id
+            objectName: "removeKey:" + row.serverId
             tooltip: L.t("Удалить", "Delete")
             onClicked: row.removePressed()
             Icon { anchors.centerIn: parent; name: "delete"; size: 18; color: Theme.bad }

@@ -3,16 +3,28 @@ import Zanvi
 import "../../theme"
 
 // One catalogue entry: code tile, name, audience, tags, the selection tick and, for network
-// servers, the key button.
+// servers, the key button. A delegate of a ServerListModel (through its search filter).
 Item {
     id: row
-    property var entry: ({})
-    readonly property bool selected: entry.selected === true
+    required property int index
+    required property string serverId
+    required property string code
+    required property bool real
+    required property string label
+    required property string audience
+    required property var tags
+    required property bool selected
+    required property bool showKey
+    property bool last: false
     signal tapped()
     signal keyPressed()
-    objectName: "serverRow:" + entry.id
-    implicitHeight: Math.max(68, texts.implicitHeight + 24)
+    objectName: "serverRow:" + serverId
+    height: Math.max(68, texts.implicitHeight + 24)
 
+    CardSlice { first: row.index === 0; last: row.last }
+    // A row the list keeps for reuse is out of sight and out of the accessibility tree.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
@@ -20,10 +32,10 @@ Item {
     }
     CodeTile {
         id: tile
-        code: row.entry.code || ""
+        code: row.code
         size: 40
-        color: row.entry.real ? Theme.alpha(Theme.cream, 0.1) : Theme.background
-        opacity: row.entry.real ? 1 : 0.45
+        color: row.real ? Theme.alpha(Theme.cream, 0.1) : Theme.background
+        opacity: row.real ? 1 : 0.45
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
     }
     Column {
@@ -36,7 +48,7 @@ Item {
         }
         Text {
             width: parent.width
-            text: row.entry.label || ""
+            text: row.label
             color: Theme.cream
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 15; weight: Font.DemiBold }
@@ -44,12 +56,12 @@ Item {
         Text {
             visible: text !== ""
             width: parent.width
-            text: row.entry.audience || ""
+            text: row.audience
             color: Theme.secondary
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 12 }
         }
-        RowTags { width: parent.width; tags: row.entry.tags || [] }
+        RowTags { width: parent.width; tags: row.tags }
     }
     Row {
         id: trail
@@ -63,8 +75,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
         SquareIconButton {
-            objectName: "showKey:" + row.entry.id
-            visible: row.entry.showKey === true
+            objectName: "showKey:" + row.serverId
+            visible: row.showKey
             icon: "key"
             tooltip: L.t("Показать ключ", "Show key")
             onClicked: row.keyPressed()

@@ -81,109 +81,46 @@ Rectangle {
         }
     }
 
-    Flickable {
-        id: flick
+    // The column's left edge and width: 720 at most in a wide window.
+    readonly property real side: page.wide ? 40 : 18
+    readonly property real columnWidth: AppLayout.wide(Window.width) ? Math.min(width - 2 * side, 720)
+                                                                    : width - 2 * side
+
+    // The own keys may be thousands: only the rows in sight exist, reused as the list
+    // scrolls. The network and demo sections follow as the list's footer.
+    ListView {
+        id: list
         objectName: "serverList"
         anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; topMargin: 14 }
-        contentHeight: list.implicitHeight + 40
         clip: true
+        reuseItems: true
+        model: page.presenter.customRows
         // Pulled down far enough and let go: the list is fetched again.
-        onDragEnded: if (contentY < -72 && !page.presenter.loading) page.presenter.pullRefresh()
-
-        Spinner {
-            visible: flick.contentY < -24 || page.presenter.loading
-            opacity: page.presenter.loading ? 1 : Math.min(1, -flick.contentY / 72)
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: -flick.contentY > 40 ? (-flick.contentY - 40) / 2 - 10 : -30
-        }
-
-        ContentColumn {
-            x: page.wide ? 40 : 18
-            width: flick.width - 2 * x
-            height: list.implicitHeight
-            Column {
-                id: list
-                width: parent.width
-                spacing: 12
-
-                SectionLabel {
-                    visible: page.presenter.customRows.length > 0
-                    width: parent.width
-                    text: L.t("Мои ключи", "My keys")
-                }
-                ServerCard {
-                    objectName: "customCard"
-                    visible: page.presenter.customRows.length > 0
-                    width: parent.width
-                    rows: page.presenter.customRows
-                    onRowTapped: (id) => page.presenter.select(id)
-                }
-
-                SectionLabel { width: parent.width; text: L.t("Сеть Zanvi", "Zanvi network") }
-                DarkCard {
-                    objectName: "retryCard"
-                    visible: page.presenter.refreshError !== ""
-                    width: parent.width
-                    height: 68
-                    Icon {
-                        id: offline
-                        name: "noNetwork"
-                        color: Theme.secondary
-                        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                    }
-                    Text {
-                        anchors { left: offline.right; leftMargin: 12; right: retry.left; rightMargin: 12
-                                  verticalCenter: parent.verticalCenter }
-                        text: L.t("Список не обновился — показан сохранённый",
-                                  "List not refreshed — showing the saved one")
-                        color: Theme.secondary
-                        wrapMode: Text.Wrap
-                        font { family: Theme.body; pixelSize: 14 }
-                    }
-                    OutlineBtn {
-                        id: retry
-                        objectName: "retryButton"
-                        implicitHeight: 40
-                        anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-                        text: L.t("Повторить", "Retry")
-                        action: page.presenter.loading ? null : function() { page.presenter.refresh() }
-                    }
-                }
-                ServerCard {
-                    objectName: "networkCard"
-                    visible: page.presenter.networkRows.length > 0
-                    width: parent.width
-                    rows: page.presenter.networkRows
-                    onRowTapped: (id) => page.presenter.select(id)
-                    onKeyPressed: (entry) => page.showKey(entry)
-                }
-                Text {
-                    objectName: "networkEmpty"
-                    visible: page.presenter.networkRows.length === 0
-                    width: parent.width
-                    text: L.t("Ничего не найдено", "Nothing found")
-                    color: Theme.secondary
-                    font { family: Theme.body; pixelSize: 14 }
-                }
-
-                SectionLabel { width: parent.width; text: L.t("Скоро", "Coming soon") }
-                ServerCard {
-                    objectName: "demoCard"
-                    visible: page.presenter.demoRows.length > 0
-                    width: parent.width
-                    opacity: 0.6
-                    rows: page.presenter.demoRows
-                    onRowTapped: (id) => page.presenter.select(id)
-                }
-                Text {
-                    width: parent.width
-                    text: L.t("Серверы «скоро» — демо: подключение к ним имитируется, трафик устройства не меняется. Настоящая защита — только на серверах сети Zanvi.",
-                              "“Coming soon” servers are a demo: the connection is simulated and the device traffic is not changed. Real protection is only on Zanvi network servers.")
-                    color: Theme.faint
-                    wrapMode: Text.Wrap
-                    font { family: Theme.body; pixelSize: 12 }
-                }
+        onDragEnded: if (contentY - originY < -72 && !page.presenter.loading) page.presenter.pullRefresh()
+        header: Item {
+            width: list.width
+            height: mine.visible ? mine.implicitHeight + 12 : 0
+            SectionLabel {
+                id: mine
+                visible: list.count > 0
+                x: page.side
+                width: page.columnWidth
+                text: L.t("Мои ключи", "My keys")
             }
         }
+        delegate: ServerRow {
+            x: page.side
+            width: page.columnWidth
+            last: index === list.count - 1
+            onTapped: page.presenter.select(serverId)
+        }
+        footer: ServersFooter { x: page.side; width: page.columnWidth; screen: page }
+    }
+    Spinner {
+        readonly property real pulled: list.originY - list.contentY
+        visible: pulled > 24 || page.presenter.loading
+        opacity: page.presenter.loading ? 1 : Math.min(1, pulled / 72)
+        anchors.horizontalCenter: list.horizontalCenter
+        y: list.y + (pulled > 40 ? (pulled - 40) / 2 - 10 : -30)
     }
 }

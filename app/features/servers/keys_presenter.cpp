@@ -1,14 +1,12 @@
 #include "app/features/servers/keys_presenter.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include "app/core/api/api_errors.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
 #include "app/core/l10n/l.h"
-#include "app/core/vpn/vpn_service.h"
-#include "app/features/servers/server_rows.h"
+#include "app/features/servers/server_list_model.h"
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 
@@ -16,70 +14,47 @@ namespace zanvi {
 
 KeysPresenter::KeysPresenter(Deps deps, Ports ports, QObject* parent)
     : QObject(parent),
-      servers_(deps.servers),
-      vpn_(deps.vpn),
-      fx_(deps.fx),
-      nav_(deps.nav),
-      ports_(std::move(ports)) {
-  QObject::connect(&servers_, &ServersState::changed, this, &KeysPresenter::changed);
-  QObject::connect(&vpn_, &VpnService::changed, this, &KeysPresenter::changed);
+      _servers(deps.servers),
+      _fx(deps.fx),
+      _nav(deps.nav),
+      _ports(std::move(ports)),
+      _rows(new ServerListModel(deps.servers, deps.vpn, ServerListModel::Section::custom, this)) {
+  // The store's list may hold keys that no longer parse, so the count follows the catalogue,
+  // not the rows.
+  for (auto signal : {&ServersState::customReset, &ServersState::changed}) {
+    QObject::connect(&_servers, signal, this, &KeysPresenter::followCount);
+  }
+  QObject::connect(&_servers, &ServersState::probingCustomChanged, this,
+                   &KeysPresenter::checkingChanged);
+  _count = _servers.customKeys().size();
+}
+
+void KeysPresenter::followCount() {
+  if (_servers.customKeys().size() != _count) {
+    _count = _servers.customKeys().size();
+    emit countChanged();
+  }
 }
 
 QString KeysPresenter::subtitle() const {
-  if (servers_.customKeys().empty()) {
+  if (_servers.customKeys().empty()) {
     return L::t(QStringLiteral("свои серверы · без аккаунта"),
                 QStringLiteral("your own servers · no account needed"));
   }
   return L::t(QStringLiteral("своих ключей: "), QStringLiteral("your keys: ")) +
-         QString::number(servers_.customKeys().size());
+         QString::number(_servers.customKeys().size());
 }
 
 bool KeysPresenter::hasKeys() const {
-  return !servers_.customServers().empty();
+  return !_servers.customServers().empty();
 }
 
 bool KeysPresenter::checking() const {
-  return servers_.probingCustom();
-}
-
-QVariantList KeysPresenter::rows() const {
-  const QString selectedId = servers_.selected().id;
-  QVariantList list;
-  for (const VpnServerInfo& server : servers_.customServers()) {
-    const bool online = server_rows::isOnline(vpn_, server.id);
-    QVariantList tags;
-    if (online) {
-      tags << server_rows::tag(L::t(QStringLiteral("в сети"), QStringLiteral("online")),
-                               QStringLiteral("solid"));
-    }
-    tags << server_rows::tag(server.protocol.value_or(QStringLiteral("key")),
-                             QStringLiteral("outline"));
-    const auto probed = servers_.customLatency().constFind(server.id);
-    const bool noAnswer = probed != servers_.customLatency().cend() && !probed->has_value();
-    if (probed != servers_.customLatency().cend()) {
-      tags << (probed->has_value()
-                   ? server_rows::tag(server_rows::msText(**probed), QStringLiteral("green"))
-                   : server_rows::tag(
-                         L::t(QStringLiteral("не отвечает"), QStringLiteral("no answer")),
-                         QStringLiteral("red")));
-    }
-    list << QVariantMap{
-        {QStringLiteral("id"), server.id},
-        {QStringLiteral("code"), server.countryCode},
-        {QStringLiteral("name"), server.cityName()},
-        {QStringLiteral("host"), server.customHost()},
-        {QStringLiteral("tags"), tags},
-        {QStringLiteral("noAnswer"), noAnswer},
-        {QStringLiteral("warnings"), servers_.customWarnings().value(server.id)},
-        {QStringLiteral("selected"), server.id == selectedId},
-        {QStringLiteral("online"), online},
-    };
-  }
-  return list;
+  return _servers.probingCustom();
 }
 
 void KeysPresenter::check() {
-  [[maybe_unused]] auto task = servers_.probeCustom();
+  [[maybe_unused]] auto task = _servers.probeCustom();
 }
 
 std::pair<QString, bool> KeysPresenter::importStatus(const ImportResult& result) {
@@ -116,14 +91,14 @@ QCoro::Task<void> KeysPresenter::guarded(QCoro::Task<void> change) {
 }
 
 void KeysPresenter::setStatus(const QString& text, bool error) {
-  status_ = text;
-  statusError_ = error;
-  emit changed();
+  _status = text;
+  _statusError = error;
+  emit statusChanged();
 }
 
 void KeysPresenter::importText(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty() || busy_) {
+  if (trimmed.isEmpty() || _busy) {
     return;
   }
   [[maybe_unused]] auto task = runImport(trimmed);
@@ -131,12 +106,12 @@ void KeysPresenter::importText(const QString& text) {
 
 QCoro::Task<void> KeysPresenter::runImport(QString text) {
   QPointer<KeysPresenter> self(this);
-  busy_ = true;
-  status_.clear();
-  emit changed();
+  _busy = true;
+  emit busyChanged();
+  setStatus(QString(), false);
   ImportResult result;
   try {
-    result = co_await servers_.importKeys(std::move(text));
+    result = co_await _servers.importKeys(std::move(text));
   } catch (const std::exception& e) {
     // The keys could not be stored: nothing was added.
     result.errors.push_back(failureText(e));
@@ -145,19 +120,20 @@ QCoro::Task<void> KeysPresenter::runImport(QString text) {
   if (!self) {
     co_return;  // the screen is gone
   }
-  busy_ = false;
+  _busy = false;
+  emit busyChanged();
   const auto [status, error] = importStatus(result);
   if (error) {
-    fx_.error();
+    _fx.error();
   } else {
     emit fieldCleared();
-    fx_.select();
+    _fx.select();
   }
   setStatus(status, error);
 }
 
 void KeysPresenter::paste() {
-  const QString text = ports_.clipboardText ? ports_.clipboardText().trimmed() : QString();
+  const QString text = _ports.clipboardText ? _ports.clipboardText().trimmed() : QString();
   if (text.isEmpty()) {
     setStatus(L::t(QStringLiteral("В буфере обмена пусто"), QStringLiteral("Clipboard is empty")),
               true);
@@ -168,9 +144,9 @@ void KeysPresenter::paste() {
 }
 
 void KeysPresenter::select(const QString& id) {
-  fx_.select();
-  if (const std::optional<VpnServerInfo> server = servers_.byId(id)) {
-    servers_.select(*server);
+  _fx.select();
+  if (const std::optional<VpnServerInfo> server = _servers.byId(id)) {
+    _servers.select(*server);
   }
 }
 
@@ -179,20 +155,20 @@ void KeysPresenter::rename(const QString& id, const QString& name) {
   if (trimmed.isEmpty()) {
     return;
   }
-  [[maybe_unused]] auto task = guarded(servers_.renameCustom(id, trimmed));
+  [[maybe_unused]] auto task = guarded(_servers.renameCustom(id, trimmed));
 }
 
 void KeysPresenter::remove(const QString& id) {
-  [[maybe_unused]] auto task = guarded(servers_.removeCustom(id));
+  [[maybe_unused]] auto task = guarded(_servers.removeCustom(id));
 }
 
 QString KeysPresenter::removeQuestion(const QString& id) const {
-  const std::optional<VpnServerInfo> server = servers_.byId(id);
+  const std::optional<VpnServerInfo> server = _servers.byId(id);
   return server ? server->cityName() + QStringLiteral(" · ") + server->customHost() : QString();
 }
 
 void KeysPresenter::goHome() {
-  nav_.go(NavState::kHome);
+  _nav.go(NavState::kHome);
 }
 
 }  // namespace zanvi

@@ -2,11 +2,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+
+#include "app/features/servers/server_list_model.h"
 
 namespace zanvi {
 
@@ -16,18 +17,17 @@ class ServersState;
 class VpnService;
 struct ImportResult;
 
-// The keys screen: the user's own keys as rows, their import, check, rename and removal, and
-// the status line under the input field. Rows are maps {id, code, name, host, tags, noAnswer,
-// warnings, selected, online}; tags are {text, tone}.
+// The keys screen: the user's own keys as a list model (the roles of ServerListModel), their
+// import, check, rename and removal, and the status line under the input field.
 class KeysPresenter : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  Q_PROPERTY(bool hasKeys READ hasKeys NOTIFY changed)
-  Q_PROPERTY(bool checking READ checking NOTIFY changed)
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  Q_PROPERTY(QString status READ status NOTIFY changed)  // empty when none
-  Q_PROPERTY(bool statusError READ statusError NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY countChanged)
+  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(bool hasKeys READ hasKeys NOTIFY countChanged)
+  Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(QString status READ status NOTIFY statusChanged)  // empty when none
+  Q_PROPERTY(bool statusError READ statusError NOTIFY statusChanged)
 
  public:
   struct Deps {
@@ -43,12 +43,12 @@ class KeysPresenter : public QObject {
   KeysPresenter(Deps deps, Ports ports, QObject* parent = nullptr);
 
   QString subtitle() const;
-  QVariantList rows() const;
+  ServerListModel* rows() const { return _rows; }
   bool hasKeys() const;
   bool checking() const;
-  bool busy() const { return busy_; }
-  QString status() const { return status_; }
-  bool statusError() const { return statusError_; }
+  bool busy() const { return _busy; }
+  QString status() const { return _status; }
+  bool statusError() const { return _statusError; }
 
   // After the first frame, and the "Check" button: every key's reachability.
   Q_INVOKABLE void check();
@@ -68,7 +68,11 @@ class KeysPresenter : public QObject {
   static std::pair<QString, bool> importStatus(const ImportResult& result);
 
  signals:
-  void changed();
+  // The number of keys (subtitle, hasKeys).
+  void countChanged();
+  void checkingChanged();
+  void busyChanged();
+  void statusChanged();
   // The field takes `text` (a paste) or is emptied (a successful import).
   void fieldFilled(const QString& text);
   void fieldCleared();
@@ -78,15 +82,17 @@ class KeysPresenter : public QObject {
   // A failed rename or removal ends in the status line, never escapes.
   QCoro::Task<void> guarded(QCoro::Task<void> change);
   void setStatus(const QString& text, bool error);
+  void followCount();
 
-  ServersState& servers_;
-  VpnService& vpn_;
-  AppFx& fx_;
-  NavState& nav_;
-  Ports ports_;
-  bool busy_ = false;
-  QString status_;
-  bool statusError_ = false;
+  ServersState& _servers;
+  AppFx& _fx;
+  NavState& _nav;
+  Ports _ports;
+  ServerListModel* _rows;
+  bool _busy = false;
+  QString _status;
+  bool _statusError = false;
+  std::size_t _count = 0;
 };
 
 }  // namespace zanvi

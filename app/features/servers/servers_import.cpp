@@ -1,4 +1,5 @@
 // ServersState: importing pasted share links and subscription downloads.
+#include <QCoroFuture>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -6,6 +7,7 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/core/l10n/l.h"
+#include "app/core/off_thread.h"
 #include "app/features/servers/custom_server_entry.h"
 #include "app/features/servers/servers_state.h"
 #include "engine/key_parser.h"
@@ -65,6 +67,44 @@ QCoro::Task<QStringList> ServersState::downloadSubscription(QString url,
   co_return errors;
 }
 
+namespace {
+
+// What the parsing of an import found: the new keys, their entries and the problems met.
+struct ImportParse {
+  std::vector<CustomKey> added;
+  QStringList errors;
+};
+
+// Steps 3 to 5 of an import, pure so that they run off the UI thread: the pasted links after
+// the subscriptions' ones, each new link parsed once, duplicates skipped without an error.
+ImportParse parseCandidates(const QString& text, std::vector<std::string> candidates,
+                            QSet<QString> seen, QSet<QString> ids, const QDateTime& now) {
+  ImportParse result;
+  const std::vector<std::string> pasted = KeyParser::extractLinks(text.toStdString());
+  candidates.insert(candidates.end(), pasted.begin(), pasted.end());
+  for (const std::string& candidate : candidates) {
+    const QString link = QString::fromStdString(candidate).trimmed();
+    if (seen.contains(link)) {
+      continue;
+    }
+    try {
+      const ParsedKey parsed = KeyParser::parse(link.toStdString());
+      const QString id = customKeyId(link);
+      if (ids.contains(id)) {
+        continue;
+      }
+      result.added.push_back({id, QString::fromStdString(parsed.name), link, now});
+      seen.insert(link);
+      ids.insert(id);
+    } catch (const std::exception& error) {
+      result.errors.push_back(QString::fromUtf8(error.what()));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 QCoro::Task<ImportResult> ServersState::importKeys(QString text) {
   QPointer<ServersState> self(this);
   ImportResult result;
@@ -80,8 +120,6 @@ QCoro::Task<ImportResult> ServersState::importKeys(QString text) {
       result.errors += errors;
     }
   }
-  const std::vector<std::string> pasted = KeyParser::extractLinks(text.toStdString());
-  candidates.insert(candidates.end(), pasted.begin(), pasted.end());
 
   QSet<QString> seen;
   QSet<QString> ids;
@@ -89,44 +127,39 @@ QCoro::Task<ImportResult> ServersState::importKeys(QString text) {
     seen.insert(key.link.trimmed());
     ids.insert(key.id);
   }
-  std::vector<CustomKey> added;
-  const QDateTime now = _options.now();
-  for (const std::string& candidate : candidates) {
-    const QString link = QString::fromStdString(candidate).trimmed();
-    if (seen.contains(link)) {
-      continue;
-    }
-    try {
-      const ParsedKey parsed = KeyParser::parse(link.toStdString());
-      const QString id = customKeyId(link);
-      if (ids.contains(id)) {
-        continue;
-      }
-      added.push_back({id, QString::fromStdString(parsed.name), link, now});
-      seen.insert(link);
-      ids.insert(id);
-    } catch (const std::exception& error) {
-      result.errors.push_back(QString::fromUtf8(error.what()));
-    }
+  // Both off the UI thread: the links, then the entries of the new keys. The job is built
+  // outside the co_await: GCC 12 destroys temporaries inside co_await expressions twice.
+  auto job = offThread([text, candidates = std::move(candidates), seen = std::move(seen),
+                        ids = std::move(ids), now = _options.now()]() mutable {
+    ImportParse found =
+        parseCandidates(text, std::move(candidates), std::move(seen), std::move(ids), now);
+    Entries built = entriesFor(found.added);
+    return std::make_pair(std::move(found), std::move(built));
+  });
+  auto [parse, entries] = co_await job;
+  if (!self) {
+    co_return result;
   }
+  result.errors += parse.errors;
 
-  if (!added.empty()) {
+  if (!parse.added.empty()) {
     const bool firstKeys = _customKeys.empty();
     std::vector<CustomKey> keys = _customKeys;
-    keys.insert(keys.end(), added.begin(), added.end());
+    keys.insert(keys.end(), parse.added.begin(), parse.added.end());
     co_await _store.write(keys);
     if (!self) {
       co_return result;
     }
     _customKeys = std::move(keys);
-    rebuild();
+    // The new rows arrive in one insert.
+    append(std::move(entries));
     if (firstKeys && !_customServers.empty()) {
       select(_customServers.front());
     }
     emit changed();
     probeCustom();
   }
-  result.added = static_cast<int>(added.size());
+  result.added = static_cast<int>(parse.added.size());
   co_return result;
 }
 

@@ -1,133 +1,97 @@
 #include "app/features/servers/servers_presenter.h"
 
-#include <QVariantMap>
-
 #include "app/core/fx/app_fx.h"
 #include "app/core/l10n/l.h"
-#include "app/core/vpn/vpn_service.h"
-#include "app/features/auth/auth_state.h"
-#include "app/features/servers/server_rows.h"
+#include "app/features/servers/server_list_model.h"
+#include "app/features/servers/server_search_filter.h"
 #include "app/features/servers/servers_state.h"
 
 namespace zanvi {
-
 namespace {
 
-// Up to this many milliseconds a measured latency counts as good.
-constexpr int kGoodLatencyMs = 149;
+ServerSearchFilter* sectionRows(ServersState& servers, VpnService& vpn,
+                                ServerListModel::Section section, QObject* owner) {
+  auto* model = new ServerListModel(servers, vpn, section, owner);
+  return new ServerSearchFilter(model, owner);
+}
 
 }  // namespace
 
 ServersPresenter::ServersPresenter(Deps deps, QObject* parent)
-    : QObject(parent), servers_(deps.servers), vpn_(deps.vpn), auth_(deps.auth), fx_(deps.fx) {
-  QObject::connect(&servers_, &ServersState::changed, this, &ServersPresenter::changed);
-  QObject::connect(&vpn_, &VpnService::changed, this, &ServersPresenter::changed);
+    : QObject(parent),
+      _servers(deps.servers),
+      _vpn(deps.vpn),
+      _auth(deps.auth),
+      _fx(deps.fx),
+      _custom(sectionRows(_servers, _vpn, ServerListModel::Section::custom, this)),
+      _network(sectionRows(_servers, _vpn, ServerListModel::Section::network, this)),
+      _demo(sectionRows(_servers, _vpn, ServerListModel::Section::demo, this)),
+      _subtitle(subtitle()),
+      _loading(loading()),
+      _refreshError(refreshError()) {
+  QObject::connect(&_servers, &ServersState::networkChanged, this,
+                   &ServersPresenter::onNetworkChanged);
 }
 
 void ServersPresenter::setSearch(const QString& text) {
-  if (text == search_) {
+  if (text == _search) {
     return;
   }
-  search_ = text;
-  emit changed();
+  _search = text;
+  for (ServerSearchFilter* rows : {_custom, _network, _demo}) {
+    rows->setSearch(text);
+  }
+  emit searchChanged();
 }
 
 QString ServersPresenter::subtitle() const {
-  return QString::number(servers_.networkServers().size()) +
+  return QString::number(_servers.networkServers().size()) +
          L::t(QStringLiteral(" в сети Zanvi · "), QStringLiteral(" on the Zanvi network · ")) +
          QString::number(ServersState::demoServers().size()) +
          L::t(QStringLiteral(" скоро"), QStringLiteral(" coming soon"));
 }
 
-bool ServersPresenter::matches(const VpnServerInfo& server, const QString& search) {
-  const QString needle = search.trimmed().toLower();
-  return needle.isEmpty() || server.country.toLower().contains(needle) ||
-         server.city.toLower().contains(needle) || server.id.contains(needle) ||
-         server.cityName().toLower().contains(needle);
-}
-
-QVariantList ServersPresenter::tagsFor(const VpnServerInfo& server, bool online,
-                                       std::optional<int> latency) {
-  QVariantList tags;
-  if (online) {
-    tags << server_rows::tag(L::t(QStringLiteral("в сети"), QStringLiteral("online")),
-                             QStringLiteral("solid"));
-  }
-  tags << server_rows::tag(server.protocolLabel().toLower(), QStringLiteral("outline"));
-  if (server.tier == ServerTier::premium) {
-    tags << server_rows::tag(QStringLiteral("premium"), QStringLiteral("red"));
-  }
-  if (!server.real && server.latency) {
-    tags << server_rows::tag(server_rows::msText(*server.latency), QStringLiteral("outline"));
-  } else if (latency) {
-    tags << server_rows::tag(server_rows::msText(*latency), *latency <= kGoodLatencyMs
-                                                                ? QStringLiteral("green")
-                                                                : QStringLiteral("outline"));
-  }
-  return tags;
-}
-
-QVariantList ServersPresenter::rows(const std::vector<VpnServerInfo>& servers, bool network) const {
-  const QString selectedId = servers_.selected().id;
-  QVariantList list;
-  for (const VpnServerInfo& server : servers) {
-    if (!matches(server, search_)) {
-      continue;
-    }
-    const bool online = server_rows::isOnline(vpn_, server.id);
-    list << QVariantMap{
-        {QStringLiteral("id"), server.id},
-        {QStringLiteral("code"), server.countryCode},
-        {QStringLiteral("real"), server.real},
-        {QStringLiteral("label"), server.label()},
-        {QStringLiteral("audience"), server.audienceLabel()},
-        {QStringLiteral("tags"),
-         tagsFor(server, online, network ? servers_.latencyOf(server.id) : std::nullopt)},
-        {QStringLiteral("selected"), server.id == selectedId},
-        {QStringLiteral("online"), online},
-        {QStringLiteral("showKey"), network},
-    };
-  }
-  return list;
-}
-
-QVariantList ServersPresenter::customRows() const {
-  return rows(servers_.customServers(), false);
-}
-
-QVariantList ServersPresenter::networkRows() const {
-  return rows(servers_.networkServers(), true);
-}
-
-QVariantList ServersPresenter::demoRows() const {
-  return rows(ServersState::demoServers(), false);
-}
-
 bool ServersPresenter::loading() const {
-  return servers_.loading();
+  return _servers.loading();
 }
 
 QString ServersPresenter::refreshError() const {
-  return servers_.refreshErrorText();
+  return _servers.refreshErrorText();
+}
+
+void ServersPresenter::onNetworkChanged() {
+  // Each property tells only its own change.
+  if (QString now = subtitle(); now != _subtitle) {
+    _subtitle = std::move(now);
+    emit subtitleChanged();
+  }
+  if (const bool now = loading(); now != _loading) {
+    _loading = now;
+    emit loadingChanged();
+  }
+  if (QString now = refreshError(); now != _refreshError) {
+    _refreshError = std::move(now);
+    emit refreshErrorChanged();
+  }
 }
 
 void ServersPresenter::opened() {
-  [[maybe_unused]] auto task = servers_.probeLatency(auth_, vpn_);
+  [[maybe_unused]] auto task = _servers.probeLatency(_auth, _vpn);
 }
 
 void ServersPresenter::refresh() {
-  [[maybe_unused]] auto list = servers_.refresh();
-  [[maybe_unused]] auto latencies = servers_.probeLatency(auth_, vpn_, true);
+  [[maybe_unused]] auto list = _servers.refresh();
+  [[maybe_unused]] auto latencies = _servers.probeLatency(_auth, _vpn, true);
 }
 
 void ServersPresenter::pullRefresh() {
-  [[maybe_unused]] auto task = servers_.refresh();
+  [[maybe_unused]] auto task = _servers.refresh();
 }
 
 void ServersPresenter::select(const QString& id) {
-  fx_.select();
-  if (const std::optional<VpnServerInfo> server = servers_.byId(id)) {
-    servers_.select(*server);
+  _fx.select();
+  if (const std::optional<VpnServerInfo> server = _servers.byId(id)) {
+    _servers.select(*server);
   }
 }
 

@@ -2,11 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
-#include <optional>
-
-#include "app/core/vpn/vpn_models.h"
+#include "app/features/servers/server_search_filter.h"
 
 namespace zanvi {
 
@@ -16,17 +13,17 @@ class ServersState;
 class VpnService;
 
 // What the servers screen lists, filtered by its search text, and the actions behind its
-// rows and buttons. Rows are maps {id, code, real, label, audience, tags, selected, online,
-// showKey}; tags are {text, tone}.
+// rows and buttons. Each section is a list model behind a search filter; rows carry the roles
+// of ServerListModel.
 class ServersPresenter : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
-  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-  Q_PROPERTY(QVariantList customRows READ customRows NOTIFY changed)
-  Q_PROPERTY(QVariantList networkRows READ networkRows NOTIFY changed)
-  Q_PROPERTY(QVariantList demoRows READ demoRows NOTIFY changed)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  Q_PROPERTY(QString refreshError READ refreshError NOTIFY changed)  // empty when none
+  Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+  Q_PROPERTY(QObject* customRows READ customRows CONSTANT)
+  Q_PROPERTY(QObject* networkRows READ networkRows CONSTANT)
+  Q_PROPERTY(QObject* demoRows READ demoRows CONSTANT)
+  Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+  Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)  // "" when none
 
  public:
   struct Deps {
@@ -38,12 +35,12 @@ class ServersPresenter : public QObject {
 
   explicit ServersPresenter(Deps deps, QObject* parent = nullptr);
 
-  QString search() const { return search_; }
+  QString search() const { return _search; }
   void setSearch(const QString& text);
   QString subtitle() const;
-  QVariantList customRows() const;
-  QVariantList networkRows() const;
-  QVariantList demoRows() const;
+  ServerSearchFilter* customRows() const { return _custom; }
+  ServerSearchFilter* networkRows() const { return _network; }
+  ServerSearchFilter* demoRows() const { return _demo; }
   bool loading() const;
   QString refreshError() const;
 
@@ -56,23 +53,26 @@ class ServersPresenter : public QObject {
   // A tapped row: the selection sound, then the entry becomes the selected one.
   Q_INVOKABLE void select(const QString& id);
 
-  // The search text, trimmed and lower-cased, is empty or found in the entry's country, city,
-  // id (as it is) or shown city name.
-  static bool matches(const VpnServerInfo& server, const QString& search);
-  // The row's tags in their order; `latency` is the measured one of a network server.
-  static QVariantList tagsFor(const VpnServerInfo& server, bool online, std::optional<int> latency);
-
  signals:
-  void changed();
+  void searchChanged();
+  void subtitleChanged();
+  void loadingChanged();
+  void refreshErrorChanged();
 
  private:
-  QVariantList rows(const std::vector<VpnServerInfo>& servers, bool network) const;
+  void onNetworkChanged();
 
-  ServersState& servers_;
-  VpnService& vpn_;
-  AuthState& auth_;
-  AppFx& fx_;
-  QString search_;
+  ServersState& _servers;
+  VpnService& _vpn;
+  AuthState& _auth;
+  AppFx& _fx;
+  QString _search;
+  ServerSearchFilter* _custom;
+  ServerSearchFilter* _network;
+  ServerSearchFilter* _demo;
+  QString _subtitle;
+  bool _loading = false;
+  QString _refreshError;
 };
 
 }  // namespace zanvi

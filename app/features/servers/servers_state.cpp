@@ -1,11 +1,15 @@
 #include "app/features/servers/servers_state.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+
+#include <memory>
 
 #include "app/core/api/api_errors.h"
 #include "app/core/api/backend_client.h"
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
+#include "app/core/off_thread.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/auth/auth_state.h"
@@ -86,12 +90,29 @@ std::optional<VpnServerInfo> ServersState::byId(const std::optional<QString>& id
   if (!id) {
     return std::nullopt;
   }
-  for (const VpnServerInfo& server : all()) {
+  // In the order of `all`, without building it: read on every redraw of the home screen.
+  for (const auto* list : {&_customServers, &_networkServers}) {
+    for (const VpnServerInfo& server : *list) {
+      if (server.id == *id) {
+        return server;
+      }
+    }
+  }
+  for (const VpnServerInfo& server : demoServers()) {
     if (server.id == *id) {
       return server;
     }
   }
   return std::nullopt;
+}
+
+int ServersState::customRow(const QString& id) const {
+  for (std::size_t row = 0; row < _customServers.size(); ++row) {
+    if (_customServers[row].id == id) {
+      return static_cast<int>(row);
+    }
+  }
+  return -1;
 }
 
 VpnServerInfo ServersState::selected() const {
@@ -102,6 +123,7 @@ VpnServerInfo ServersState::selected() const {
 void ServersState::select(const VpnServerInfo& server) {
   _selectedId = server.id;
   _prefs.setSelectedServerId(server.id);
+  emit selectedChanged();
   emit changed();
 }
 
@@ -110,23 +132,35 @@ std::optional<int> ServersState::latencyOf(const QString& id) const {
   return it == _latencies.cend() ? std::nullopt : std::optional<int>(*it);
 }
 
-void ServersState::rebuild() {
-  std::vector<VpnServerInfo> entries;
-  entries.reserve(_customKeys.size());
-  for (const CustomKey& key : _customKeys) {
+ServersState::Entries ServersState::entriesFor(const std::vector<CustomKey>& keys) {
+  Entries entries;
+  entries.servers.reserve(keys.size());
+  for (const CustomKey& key : keys) {
     try {
       const ParsedKey parsed = KeyParser::parse(key.link.toStdString());
       QStringList warnings;
       for (const std::string& warning : parsed.warnings) {
         warnings.push_back(QString::fromStdString(warning));
       }
-      _customWarnings.insert(key.id, warnings);
-      entries.push_back(customServerEntry(key, parsed));
+      entries.warnings.insert(key.id, warnings);
+      entries.servers.push_back(customServerEntry(key, parsed));
     } catch (const std::exception& error) {
       diagnostic("custom key " + key.id + " skipped: " + QString::fromUtf8(error.what()));
     }
   }
-  _customServers = std::move(entries);
+  return entries;
+}
+
+void ServersState::append(Entries entries) {
+  if (entries.servers.empty()) {
+    return;
+  }
+  _customWarnings.insert(entries.warnings);
+  const int first = static_cast<int>(_customServers.size());
+  const int count = static_cast<int>(entries.servers.size());
+  _customServers.insert(_customServers.end(), std::make_move_iterator(entries.servers.begin()),
+                        std::make_move_iterator(entries.servers.end()));
+  emit customInserted(first, count);
 }
 
 QCoro::Task<void> ServersState::loadCustom() {
@@ -135,8 +169,16 @@ QCoro::Task<void> ServersState::loadCustom() {
   if (!self) {
     co_return;
   }
+  // Built outside the co_await: GCC 12 destroys temporaries inside co_await expressions twice.
+  auto job = offThread([keys] { return entriesFor(keys); });
+  Entries entries = co_await job;
+  if (!self) {
+    co_return;
+  }
   _customKeys = std::move(keys);
-  rebuild();
+  _customWarnings.insert(entries.warnings);
+  _customServers = std::move(entries.servers);
+  emit customReset();
   emit changed();
 }
 
@@ -147,6 +189,7 @@ QCoro::Task<void> ServersState::refresh() {
   QPointer<ServersState> self(this);
   _loading = true;
   _refreshError.reset();
+  emit networkChanged();
   emit changed();
   try {
     std::vector<VpnServerInfo> servers = co_await _backend.servers();
@@ -167,6 +210,7 @@ QCoro::Task<void> ServersState::refresh() {
                          QString("Server list not refreshed — showing the saved one."));
   }
   _loading = false;
+  emit networkChanged();
   emit changed();
 }
 
@@ -176,6 +220,7 @@ QCoro::Task<void> ServersState::probeLatency(AuthState& auth, VpnService& vpn, b
   }
   QPointer<ServersState> self(this);
   _probing = true;
+  emit networkChanged();
   emit changed();
   const std::vector<VpnServerInfo> servers = _networkServers;
   for (const VpnServerInfo& server : servers) {
@@ -205,9 +250,11 @@ QCoro::Task<void> ServersState::probeLatency(AuthState& auth, VpnService& vpn, b
       }
       diagnostic("latency " + server.id + ": " + failureText(error));
     }
+    emit networkChanged();
     emit changed();
   }
   _probing = false;
+  emit networkChanged();
   emit changed();
 }
 
@@ -224,37 +271,56 @@ QCoro::Task<std::optional<int>> ServersState::probeOne(VpnServerInfo server) {
   }
 }
 
+QCoro::Task<void> ServersState::probeRows(std::vector<VpnServerInfo> servers) {
+  // A few probes at a time, each pulling the next entry when it is done: a thousand keys
+  // never open a thousand connections at once, and every answer shows in its row at once.
+  auto next = std::make_shared<std::size_t>(0);
+  auto worker = [](ServersState* state, std::shared_ptr<std::size_t> next,
+                   std::shared_ptr<const std::vector<VpnServerInfo>> list) -> QCoro::Task<void> {
+    QPointer<ServersState> alive(state);
+    while (alive && *next < list->size()) {
+      const VpnServerInfo& server = (*list)[(*next)++];
+      const std::optional<int> ms = co_await state->probeOne(server);
+      if (!alive) {
+        co_return;
+      }
+      state->_customLatency.insert(server.id, ms);
+      if (const int row = state->customRow(server.id); row >= 0) {
+        emit state->customUpdated(row);
+      }
+    }
+  };
+  const auto list = std::make_shared<const std::vector<VpnServerInfo>>(std::move(servers));
+  std::vector<QCoro::Task<void>> running;
+  for (int i = 0; i < kProbeConcurrency; ++i) {
+    running.push_back(worker(this, next, list));
+  }
+  for (auto& task : running) {
+    co_await task;
+  }
+}
+
 QCoro::Task<void> ServersState::probeCustom() {
   if (_probingCustom || _customServers.empty()) {
     co_return;
   }
   QPointer<ServersState> self(this);
   _probingCustom = true;
+  emit probingCustomChanged();
   emit changed();
-  const std::vector<VpnServerInfo> servers = _customServers;
-  // Started together (tasks run on creation), then collected in order.
-  std::vector<QCoro::Task<std::optional<int>>> running;
-  running.reserve(servers.size());
-  for (const VpnServerInfo& server : servers) {
-    running.push_back(probeOne(server));
-  }
-  std::vector<std::optional<int>> results;
-  for (auto& task : running) {
-    results.push_back(co_await task);
-  }
+  co_await probeRows(_customServers);
   if (!self) {
     co_return;
   }
-  for (std::size_t i = 0; i < servers.size(); ++i) {
-    _customLatency.insert(servers[i].id, results[i]);
-  }
   _probingCustom = false;
+  emit probingCustomChanged();
   emit changed();
 }
 
 QCoro::Task<void> ServersState::removeCustom(QString id) {
   QPointer<ServersState> self(this);
   std::vector<CustomKey> remaining;
+  remaining.reserve(_customKeys.size());
   for (const CustomKey& key : _customKeys) {
     if (key.id != id) {
       remaining.push_back(key);
@@ -267,7 +333,10 @@ QCoro::Task<void> ServersState::removeCustom(QString id) {
   _customLatency.remove(id);
   _customWarnings.remove(id);
   _customKeys = std::move(remaining);
-  rebuild();
+  if (const int row = customRow(id); row >= 0) {
+    _customServers.erase(_customServers.begin() + row);
+    emit customRemoved(row);
+  }
   const std::optional<QString> selectedId = _selectedId ? _selectedId : _prefs.selectedServerId();
   if (selectedId == id) {
     select(_networkServers.front());
@@ -278,9 +347,11 @@ QCoro::Task<void> ServersState::removeCustom(QString id) {
 QCoro::Task<void> ServersState::renameCustom(QString id, QString name) {
   QPointer<ServersState> self(this);
   std::vector<CustomKey> renamed = _customKeys;
+  std::vector<CustomKey> changedKeys;
   for (CustomKey& key : renamed) {
     if (key.id == id) {
       key.name = name;
+      changedKeys.push_back(key);
     }
   }
   co_await _store.write(renamed);
@@ -288,7 +359,15 @@ QCoro::Task<void> ServersState::renameCustom(QString id, QString name) {
     co_return;
   }
   _customKeys = std::move(renamed);
-  rebuild();
+  // Only the renamed key is parsed again; a key that does not parse has no row.
+  Entries entries = entriesFor(changedKeys);
+  _customWarnings.insert(entries.warnings);
+  for (VpnServerInfo& entry : entries.servers) {
+    if (const int row = customRow(entry.id); row >= 0) {
+      _customServers[static_cast<std::size_t>(row)] = std::move(entry);
+      emit customUpdated(row);
+    }
+  }
   emit changed();
 }
 

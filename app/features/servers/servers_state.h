@@ -40,7 +40,8 @@ struct ServersStateOptions {
 
 // The catalogue of everything the user can connect to: the operator's network servers, the
 // user's own keys and the demo servers, with the selection, latencies, import, rename and
-// removal. Observable: `changed()` follows every change synchronously.
+// removal. Observable: `changed()` follows every change synchronously; the finer signals say
+// which part changed, so a list of a thousand own keys redraws one row, not all of them.
 class ServersState : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -100,11 +101,36 @@ class ServersState : public QObject {
   Q_INVOKABLE QVariant customLatencyValue(const QString& id) const;
   Q_INVOKABLE QStringList customWarningsOf(const QString& id) const;
 
+  // The row of `id` in `customServers`; -1 when it has none.
+  int customRow(const QString& id) const;
+
+  // How many custom keys are checked at the same time.
+  static constexpr int kProbeConcurrency = 16;
+
  signals:
   void changed();
+  // `customServers` was replaced as a whole.
+  void customReset();
+  // `count` entries were appended from row `first` on.
+  void customInserted(int first, int count);
+  void customRemoved(int row);
+  // The entry at `row` was renamed, or its check answered.
+  void customUpdated(int row);
+  void selectedChanged();
+  // The network list, its latencies or the refresh state.
+  void networkChanged();
+  void probingCustomChanged();
 
  private:
-  void rebuild();
+  // Parses `keys` into entries and their warnings; the keys whose link no longer parses are
+  // left out. Pure, so it runs off the UI thread.
+  struct Entries {
+    std::vector<VpnServerInfo> servers;
+    QHash<QString, QStringList> warnings;
+  };
+  static Entries entriesFor(const std::vector<CustomKey>& keys);
+  void append(Entries entries);
+  QCoro::Task<void> probeRows(std::vector<VpnServerInfo> servers);
   QCoro::Task<QStringList> downloadSubscription(QString url, std::vector<std::string>& links);
   QCoro::Task<std::optional<int>> probeOne(VpnServerInfo server);
 

@@ -32,7 +32,7 @@ class KeysScreenTest : public ServersUi {
   }
   QString rowName(const QString& id) {
     QQuickItem* row = find(QStringLiteral("keyRow:") + id);
-    return row != nullptr ? row->property("entry").toMap().value("name").toString() : QString();
+    return row != nullptr ? row->property("name").toString() : QString();
   }
   QObject* presenter() { return find(kTabPage)->property("presenter").value<QObject*>(); }
 };
@@ -131,6 +131,7 @@ TEST_F(KeysScreenTest, RemovingTheSelectedKeySelectsTheFirstNetworkServer) {
   click(QStringLiteral("confirmOk"));
   ASSERT_TRUE(waitUntil([&] { return servers().customKeys().empty(); }));
   EXPECT_EQ(servers().selected().id, QStringLiteral("nl-ams-1"));
+  window()->grabWindow();  // the list lays its rows out for the next frame
   EXPECT_EQ(find(QStringLiteral("keyRow:") + id), nullptr);
   EXPECT_NE(find(QStringLiteral("keysEmpty")), nullptr);
 }
@@ -154,7 +155,7 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
   const QString id = customKeyId(kGood);
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) != nullptr; }));
   QQuickItem* row = find(QStringLiteral("keyRow:") + id);
-  const QVariantList tags = row->property("entry").toMap().value("tags").toList();
+  const QVariantList tags = row->property("keyTags").toList();
   ASSERT_FALSE(tags.isEmpty());
   EXPECT_EQ(tags.last().toMap().value("text"), QStringLiteral("no answer"));
   EXPECT_EQ(tags.last().toMap().value("tone"), QStringLiteral("red"));
@@ -162,8 +163,7 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
   answers = true;
   click(QStringLiteral("keysCheck"));
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) == nullptr; }));
-  const QVariantList after =
-      find(QStringLiteral("keyRow:") + id)->property("entry").toMap().value("tags").toList();
+  const QVariantList after = find(QStringLiteral("keyRow:") + id)->property("keyTags").toList();
   EXPECT_EQ(after.last().toMap().value("text"), QStringLiteral("42 ms"));
   EXPECT_EQ(after.last().toMap().value("tone"), QStringLiteral("green"));
 }

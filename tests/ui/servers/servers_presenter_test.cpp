@@ -9,7 +9,7 @@
 #include "app/core/l10n/l.h"
 #include "app/features/servers/keys_presenter.h"
 #include "app/features/servers/server_link_presenter.h"
-#include "app/features/servers/servers_presenter.h"
+#include "app/features/servers/server_rows.h"
 #include "app/features/servers/servers_state.h"
 
 namespace zanvi {
@@ -46,10 +46,10 @@ TEST(ServersPresenterLogic, MatchesOnCountryCityIdAndShownName) {
       {"nl-ams", true}, {" AMS-1 ", true}, {"fra", false},  {"xx", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ServersPresenter::matches(server, QString::fromUtf8(c.search)), c.found) << c.search;
+    EXPECT_EQ(server_rows::matches(server, QString::fromUtf8(c.search)), c.found) << c.search;
   }
   // The search is lower-cased and the id is not: capitals in an id can never match.
-  EXPECT_FALSE(ServersPresenter::matches(network(QStringLiteral("NL-X")), QStringLiteral("nl-x")));
+  EXPECT_FALSE(server_rows::matches(network(QStringLiteral("NL-X")), QStringLiteral("nl-x")));
 }
 
 TEST(ServersPresenterLogic, TagsInTheirOrderWithTheLatencyThreshold) {
@@ -72,11 +72,11 @@ TEST(ServersPresenterLogic, TagsInTheirOrderWithTheLatencyThreshold) {
       {demo, false, std::nullopt, {"demo/outline", "premium/red", "96 ms/outline"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(texts(ServersPresenter::tagsFor(c.server, c.online, c.latency)), c.expected)
+    EXPECT_EQ(texts(server_rows::catalogueTags(c.server, c.online, c.latency)), c.expected)
         << c.server.id.toStdString();
   }
   L::init(QStringLiteral("ru"));
-  EXPECT_EQ(texts(ServersPresenter::tagsFor(network("a"), true, 20)),
+  EXPECT_EQ(texts(server_rows::catalogueTags(network("a"), true, 20)),
             QStringList({"в сети/solid", "vless · tls/outline", "20 мс/green"}));
 }
 

@@ -102,8 +102,7 @@ TEST_F(ServersScreenTest, OpeningMeasuresAndTheRefreshButtonMeasuresAgain) {
   signIn();
   const auto latencyTag = [&] {
     QQuickItem* row = find(QStringLiteral("serverRow:nl-ams-1"));
-    const QVariantList tags =
-        row != nullptr ? row->property("entry").toMap().value("tags").toList() : QVariantList();
+    const QVariantList tags = row != nullptr ? row->property("tags").toList() : QVariantList();
     return tags.isEmpty() ? QString()
                           : tags.last().toMap().value("text").toString() + '/' +
                                 tags.last().toMap().value("tone").toString();

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
+
 #include "account_fixture.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/servers/custom_server_entry.h"
+#include "app/features/servers/server_list_model.h"
+#include "app/features/servers/server_search_filter.h"
 #include "app/features/servers/servers_state.h"
 
 namespace zanvi::testing {
@@ -261,6 +265,120 @@ TEST_F(ServersStateTest, KeysThatStopParsingStayStoredButAreNotShown) {
   EXPECT_TRUE(servers->customKeys().empty());
   EXPECT_EQ(run(store->read(QString::fromLatin1(CustomKeysStore::kStoreKey))),
             QStringLiteral("{oops"));
+}
+
+// What a list view hears from a model, one text per signal.
+class ModelEvents {
+ public:
+  explicit ModelEvents(QAbstractItemModel& model) {
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &_context,
+                     [this](const QModelIndex&, int a, int b) { add("insert", a, b); });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &_context,
+                     [this](const QModelIndex&, int a, int b) { add("remove", a, b); });
+    QObject::connect(
+        &model, &QAbstractItemModel::dataChanged, &_context,
+        [this](const QModelIndex& a, const QModelIndex& b) { add("change", a.row(), b.row()); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &_context,
+                     [this] { events << QStringLiteral("reset"); });
+  }
+  QStringList take() { return std::exchange(events, {}); }
+  QStringList events;
+
+ private:
+  void add(const char* what, int first, int last) {
+    events << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
+  }
+  QObject _context;
+};
+
+TEST_F(ServersStateTest, OwnKeyRowsChangeOneAtATime) {
+  FakeVpn vpn;
+  ServerListModel rows(*servers, vpn, ServerListModel::Section::custom);
+  ModelEvents heard(rows);
+  const QString linkC = QStringLiteral("ss://YWVzLTI1Ni1nY206cGFzcw@c.example.com:8388#C");
+  import(kLinkA + " " + kLinkB + " " + linkC);
+  const QStringList afterImport = heard.take();
+  ASSERT_FALSE(afterImport.isEmpty());
+  EXPECT_EQ(afterImport.front(), QStringLiteral("insert 0-2")) << "the rows come in one insert";
+  for (const QString& event : afterImport.mid(1)) {
+    // The first key becomes the selected one; each check's answer reaches its own row.
+    EXPECT_TRUE(QStringList({"change 0-0", "change 1-1", "change 2-2"}).contains(event))
+        << event.toStdString();
+  }
+  EXPECT_EQ(rows.data(rows.index(0), ServerListModel::KeyTagsRole).toList().last().toMap()["text"],
+            QStringLiteral("42 ms"));
+
+  run(servers->renameCustom(customKeyId(kLinkB), QStringLiteral("Office")));
+  EXPECT_EQ(heard.take(), QStringList{"change 1-1"});
+  EXPECT_EQ(rows.data(rows.index(1), ServerListModel::NameRole), QStringLiteral("Office"));
+
+  servers->select(*servers->byId(customKeyId(linkC)));
+  EXPECT_EQ(heard.take(), QStringList({"change 0-0", "change 2-2"}))
+      << "only the rows the selection leaves and reaches";
+  EXPECT_TRUE(rows.data(rows.index(2), ServerListModel::SelectedRole).toBool());
+
+  run(servers->removeCustom(customKeyId(kLinkA)));
+  EXPECT_EQ(heard.take(), QStringList{"remove 0-0"});
+  ASSERT_EQ(rows.rowCount(), 2);
+  EXPECT_EQ(rows.data(rows.index(0), ServerListModel::NameRole), QStringLiteral("Office"));
+  EXPECT_EQ(rows.data(rows.index(1), ServerListModel::IdRole), customKeyId(linkC));
+}
+
+TEST_F(ServersStateTest, SearchFiltersTheRowsThatAreThere) {
+  FakeVpn vpn;
+  auto* rows = new ServerListModel(*servers, vpn, ServerListModel::Section::custom);
+  ServerSearchFilter filter(rows);
+  rows->setParent(&filter);
+  import(kLinkA + " " + kLinkB);
+  ModelEvents heard(*rows);
+  struct Case {
+    const char* search;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {"  BETA ", {customKeyId(kLinkB)}},
+      {"example.com:443", {customKeyId(kLinkA)}},
+      {"nothing", {}},
+      {"", {customKeyId(kLinkA), customKeyId(kLinkB)}},
+  };
+  for (const Case& c : cases) {
+    filter.setSearch(QString::fromUtf8(c.search));
+    QStringList ids;
+    for (int row = 0; row < filter.rowCount(); ++row) {
+      ids << filter.data(filter.index(row, 0), ServerListModel::IdRole).toString();
+    }
+    EXPECT_EQ(ids, c.ids) << c.search;
+    EXPECT_EQ(filter.count(), c.ids.size());
+  }
+  EXPECT_TRUE(heard.events.isEmpty()) << "searching leaves the rows as they are";
+}
+
+TEST_F(ServersStateTest, ChecksRunAFewAtATimeAndEachAnswerShowsAtOnce) {
+  int running = 0;
+  int most = 0;
+  ServersStateOptions options;
+  options.tcpProbe = [&](QString, int) -> QCoro::Task<std::optional<int>> {
+    most = std::max(most, ++running);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    --running;
+    co_return 7;
+  };
+  ServersState state(*prefs, *keys, auth->api(), options);
+  QStringList links;
+  for (int i = 0; i < 40; ++i) {
+    links << QStringLiteral("vless://11111111-2222@h%1.example.com:443?security=tls#K%1").arg(i);
+  }
+  int answersWhileChecking = 0;
+  QObject::connect(&state, &ServersState::customUpdated, &state,
+                   [&] { answersWhileChecking += state.probingCustom() ? 1 : 0; });
+  EXPECT_EQ(run(state.importKeys(links.join('\n'))).added, 40);
+  for (int i = 0; i < 100 && state.probingCustom(); ++i) {
+    settle(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(state.probingCustom());
+  EXPECT_EQ(most, ServersState::kProbeConcurrency);
+  EXPECT_EQ(answersWhileChecking, 40) << "each row is updated when its answer comes";
+  EXPECT_EQ(state.customLatency().size(), 40);
 }
 
 struct DecodeCase {

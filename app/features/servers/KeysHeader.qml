@@ -1,0 +1,133 @@
+import QtQuick
+import Zanvi
+import "../../theme"
+
+// What the keys screen shows above its keys: the title, the card that adds keys (field,
+// status line, buttons), the section label with the check button, and the empty-list card.
+Column {
+    id: header
+    // The keys screen: its presenter, its back button and whether it is embedded.
+    property Item screen
+    topPadding: 16
+    bottomPadding: 12
+    spacing: 12
+
+    function submit() { header.screen.presenter.importText(input.text) }
+    Connections {
+        target: header.screen.presenter
+        function onFieldFilled(text) { input.text = text }
+        function onFieldCleared() { input.text = "" }
+    }
+
+    TopBar {
+        width: parent.width
+        title: L.t("Ключи", "Keys")
+        subtitle: header.screen.presenter.subtitle
+        back: !header.screen.embedded
+        brand: true
+        onBackPressed: header.screen.backPressed()
+    }
+
+    SectionLabel { width: parent.width; text: L.t("Добавить ключ", "Add a key") }
+    DarkCard {
+        width: parent.width
+        height: addColumn.implicitHeight + 32
+        Column {
+            id: addColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            spacing: 12
+            Text {
+                width: parent.width
+                text: L.t("Вставьте ссылку из любого VPN-сервиса — vless://, vmess://, trojan://, ss:// (Outline) или ссылку-подписку. Ключ хранится только на этом устройстве.",
+                          "Paste a link from any VPN service — vless://, vmess://, trojan://, ss:// (Outline) or a subscription link. The key is stored on this device only.")
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                font { family: Theme.body; pixelSize: 14 }
+            }
+            KeyInput {
+                id: input
+                objectName: "keyInput"
+                width: parent.width
+                hint: "vless://…  ss://…  https://…/sub"
+                onSubmitted: header.submit()
+            }
+            Text {
+                objectName: "keyStatus"
+                visible: header.screen.presenter.status !== ""
+                width: parent.width
+                text: header.screen.presenter.status
+                color: header.screen.presenter.statusError ? Theme.errorText : Theme.good
+                wrapMode: Text.Wrap
+                font { family: Theme.body; pixelSize: 13 }
+            }
+            // Side by side; in a very narrow window the longer label needs the
+            // whole width, so the buttons stack.
+            Grid {
+                id: buttons
+                width: parent.width
+                columns: width >= 480 ? 2 : 1
+                spacing: 10
+                readonly property real cell: columns === 2 ? (width - 10) / 2 : width
+                SolidButton {
+                    objectName: "keyImport"
+                    width: buttons.cell
+                    text: L.t("Добавить", "Add")
+                    busy: header.screen.presenter.busy
+                    action: function() { header.submit() }
+                }
+                OutlineBtn {
+                    objectName: "keyPaste"
+                    width: buttons.cell
+                    implicitHeight: 52
+                    text: L.t("Из буфера обмена", "From clipboard")
+                    action: header.screen.presenter.busy ? null : function() { header.screen.presenter.paste() }
+                }
+            }
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: Math.max(myKeys.implicitHeight, check.visible ? check.height : 0)
+        SectionLabel {
+            id: myKeys
+            anchors { left: parent.left; right: check.visible ? check.left : parent.right
+                      rightMargin: check.visible ? 12 : 0; verticalCenter: parent.verticalCenter }
+            text: L.t("Мои ключи", "My keys")
+        }
+        OutlineBtn {
+            id: check
+            objectName: "keysCheck"
+            visible: header.screen.presenter.hasKeys
+            implicitHeight: 38
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            text: header.screen.presenter.checking ? L.t("Проверяю…", "Checking…") : L.t("Проверить", "Check")
+            action: header.screen.presenter.checking ? null : function() { header.screen.presenter.check() }
+        }
+    }
+
+    DarkCard {
+        objectName: "keysEmpty"
+        visible: !header.screen.presenter.hasKeys
+        width: parent.width
+        height: emptyColumn.implicitHeight + 36
+        Column {
+            id: emptyColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18 }
+            spacing: 8
+            Text {
+                text: L.t("Пока пусто", "Nothing yet")
+                color: Theme.cream
+                font { family: Theme.display; pixelSize: 20; weight: Font.DemiBold }
+            }
+            Text {
+                width: parent.width
+                text: L.t("Добавленный ключ появится здесь и в списке серверов. Выберите его — и кнопка «Подключить» на главной поведёт через ваш сервер.",
+                          "An added key shows up here and in the server list. Select it and the Connect button on the home screen will use your server.")
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                font { family: Theme.body; pixelSize: 14 }
+            }
+        }
+    }
+}
