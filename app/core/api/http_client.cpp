@@ -68,8 +68,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
     throw NetworkFailure("ClientException: Invalid URL: " + request.url.toString().toStdString());
   }
+  const std::chrono::milliseconds limit = request.stageTimeout.value_or(request.timeout);
   QNetworkRequest wire(request.url);
-  wire.setTransferTimeout(static_cast<int>(request.timeout.count()));
+  if (!request.stageTimeout) {
+    wire.setTransferTimeout(static_cast<int>(request.timeout.count()));
+  }
   for (const auto& [name, value] : request.headers) {
     wire.setRawHeader(name, value);
   }
@@ -103,7 +106,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     progress->timedOut = true;
     QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
   });
-  deadline->start(request.timeout);
+  deadline->start(limit);
+  if (request.stageTimeout) {
+    // The request goes out once the connection is open, and the head ends the wait for it.
+    const auto nextStage = [deadline, limit] { deadline->start(limit); };
+    QObject::connect(raw, &QNetworkReply::requestSent, deadline, nextStage);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, deadline, nextStage);
+  }
   QObject::connect(raw, &QNetworkReply::readyRead, raw, [progress, raw, &request] {
     progress->body += raw->read(request.bodyLimit - progress->body.size() + 1);
     if (progress->body.size() > request.bodyLimit) {
@@ -134,13 +143,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     response.body = std::move(progress->body);
     response.body.truncate(request.bodyLimit);
     response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    response.truncated = progress->overLimit;
     co_return response;
   }
   if (_closed && !progress->timedOut) {
     throw NetworkFailure("ClientException: HTTP client closed during the request");
   }
   if (progress->timedOut || raw->error() == QNetworkReply::OperationCanceledError) {
-    throw NetworkFailure(timeoutText(request.timeout));
+    throw NetworkFailure(timeoutText(limit));
   }
   throw NetworkFailure(transportFailureText(raw->error(), raw->errorString(), request.url));
 }

@@ -22,6 +22,9 @@ struct HttpRequest {
   QString bearer;                      // "Authorization: Bearer <bearer>" when not empty
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   std::chrono::milliseconds timeout{10000};  // overall limit of the whole exchange
+  // When set, replaces `timeout`: opening the connection and sending the request, waiting for
+  // the response head and reading the body each get this limit of their own.
+  std::optional<std::chrono::milliseconds> stageTimeout;
   qint64 bodyLimit = 4 * 1024 * 1024;
   // Probes only need the first bytes: stop at the limit and keep what arrived instead of failing.
   bool truncateAtLimit = false;
@@ -31,6 +34,7 @@ struct HttpResponse {
   int status = 0;
   QByteArray body;
   QByteArray contentType;
+  bool truncated = false;  // the body went past bodyLimit and was cut there (truncateAtLimit)
 };
 
 // One HTTP client over QNetworkAccessManager, on the thread that created it. Statuses of any

@@ -35,10 +35,15 @@ TunnelCheck failed(QString detail) {
 }
 
 // Kept out of the coroutine below: GCC 12 rejects QStringLiteral inside coroutine bodies.
-TunnelCheck fromAnswer(int status, const QByteArray& bytes) {
-  if (status != 200 && status != 204) {
-    return failed(QStringLiteral("HTTP %1").arg(status));
+TunnelCheck fromAnswer(const HttpResponse& response) {
+  if (response.status != 200 && response.status != 204) {
+    return failed(QStringLiteral("HTTP %1").arg(response.status));
   }
+  // A trace answer is a few lines; anything past the cap is a portal or some other page.
+  if (response.truncated) {
+    return failed(QStringLiteral("непонятный ответ"));
+  }
+  const QByteArray& bytes = response.body;
   QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString body = strict.decode(bytes);
   if (strict.hasError()) {
@@ -66,12 +71,13 @@ QCoro::Task<TunnelCheck> probe(QUrl url, std::chrono::milliseconds limit,
   HttpClient client(httpProxy(proxy));
   HttpRequest request;
   request.url = url;
-  request.timeout = limit;
+  request.stageTimeout = limit;
   request.bodyLimit = 64 * 1024;
+  request.truncateAtLimit = true;
   try {
     const HttpResponse response = co_await client.send(std::move(request));
     client.close();
-    co_return fromAnswer(response.status, response.body);
+    co_return fromAnswer(response);
   } catch (const NetworkFailure& failure) {
     client.close();
     co_return failed(transportDetail(failure.what()));

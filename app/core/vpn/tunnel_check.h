@@ -24,9 +24,9 @@ struct TunnelCheck {
 struct BuildSettings;
 
 struct TunnelCheckTargets {
-  QUrl trace;         // answers "key=value" lines with "ip" and "loc"
-  QUrl connectivity;  // answers 204 with an empty body
-  std::chrono::milliseconds limit{8000};
+  QUrl trace;                             // answers "key=value" lines with "ip" and "loc"
+  QUrl connectivity;                      // answers 204 with an empty body
+  std::chrono::milliseconds limit{8000};  // per stage of a probe: open, response head, body
 
   // The trace and connectivity endpoints of a build.
   static TunnelCheckTargets of(const BuildSettings& build);

@@ -32,9 +32,21 @@ class CheckServer {
       res.set_content(body, "text/plain");
     });
   }
-  TunnelCheckTargets targets() const {
+  // Sends the head after `headDelay` and the body `bodyDelay` after the head.
+  void answerSlowly(const char* path, std::chrono::milliseconds headDelay,
+                    std::chrono::milliseconds bodyDelay, std::string body) {
+    server_.Get(path, [=](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(headDelay);
+      res.set_content_provider(body.size(), "text/plain",
+                               [=](size_t, size_t, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(bodyDelay);
+                                 return sink.write(body.data(), body.size());
+                               });
+    });
+  }
+  TunnelCheckTargets targets(std::chrono::milliseconds limit = 2000ms) const {
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port_);
-    return {QUrl(origin + "/cdn-cgi/trace"), QUrl(origin + "/generate_204"), 2000ms};
+    return {QUrl(origin + "/cdn-cgi/trace"), QUrl(origin + "/generate_204"), limit};
   }
 
  private:
@@ -66,12 +78,43 @@ TEST(TunnelCheck, ConnectivityEndpointStandsInForABrokenTrace) {
 }
 
 TEST(TunnelCheck, CaptivePortalIsNotTraffic) {
-  CheckServer server;
-  server.answer("/cdn-cgi/trace", 200, "<html>Sign in to the Wi-Fi</html>");
-  server.answer("/generate_204", 200, "<html>Sign in to the Wi-Fi</html>");
-  const TunnelCheck check = run(server.targets());
-  EXPECT_FALSE(check.ok);
-  EXPECT_EQ(check.detail, "непонятный ответ");
+  // A page past the body cap, cut inside a two-byte letter, is no more a trace than a short one.
+  std::string large = "<html>";
+  while (large.size() < 100 * 1024) {
+    large += "Войдите в сеть Wi-Fi ";
+  }
+  for (const std::string& page : {std::string("<html>Sign in to the Wi-Fi</html>"), large}) {
+    SCOPED_TRACE(page.size());
+    CheckServer server;
+    server.answer("/cdn-cgi/trace", 200, page);
+    server.answer("/generate_204", 200, page);
+    const TunnelCheck check = run(server.targets());
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.detail, "непонятный ответ");
+  }
+}
+
+TEST(TunnelCheck, EachStageHasItsOwnLimit) {
+  // With a 1.5 s limit: two stages of 1 s each pass together, one stalled stage does not.
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds head, body;
+    bool ok;
+  };
+  for (const Case& c :
+       {Case{"slow head and slow body", 1000ms, 1000ms, true},
+        Case{"stalled head", 2500ms, 0ms, false}, Case{"stalled body", 0ms, 2500ms, false}}) {
+    SCOPED_TRACE(c.name);
+    CheckServer server;
+    server.answerSlowly("/cdn-cgi/trace", c.head, c.body, "ip=198.51.100.4\nloc=DE\n");
+    const TunnelCheck check = run(server.targets(1500ms));
+    EXPECT_EQ(check.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(check.exit(), "198.51.100.4 · DE");
+    } else {
+      EXPECT_EQ(check.detail, "нет ответа");
+    }
+  }
 }
 
 TEST(TunnelCheck, BothFailingKeepsTheFirstReason) {
