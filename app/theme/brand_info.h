@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "app/core/platform_word.h"
+
 namespace zanvi {
 
 // The operator's brand captions of this build, for the views.
@@ -18,7 +20,7 @@ class BrandInfo : public QObject {
 
   QString siteCaption() const { return siteCaption_; }
   QString tagline() const { return tagline_; }
-  static QString versionCaption() { return QStringLiteral("v0.2.1 · windows"); }
+  static QString versionCaption() { return QStringLiteral("v0.2.1 · ") + platformWord(); }
 
  private:
   QString siteCaption_;

@@ -34,8 +34,14 @@ TEST_F(ShellHome, FirstStartIsAGuestInTheSystemLanguage) {
   EXPECT_NE(find(QStringLiteral("guestHint")), nullptr)
       << "a guest on a network server sees the hint";
   EXPECT_EQ(find(QStringLiteral("sessionTimer")), nullptr);
-  EXPECT_EQ(root().console().entries().constFirst().text,
-            QStringLiteral("zanvi vpn 0.2.1 · windows"));
+  // The platform the program runs on, in the console's first line and the side column.
+#ifdef Q_OS_WIN
+  const QString platform = QStringLiteral("windows");
+#else
+  const QString platform = QStringLiteral("linux");
+#endif
+  EXPECT_EQ(root().console().entries().constFirst().text, "zanvi vpn 0.2.1 · " + platform);
+  EXPECT_EQ(text("sideVersion"), "v0.2.1 · " + platform);
   // Every effect starts off: the pixel logo stands in for the mascot, no edge glow.
   EXPECT_NE(find(QStringLiteral("pixelLogo")), nullptr);
   EXPECT_EQ(find(QStringLiteral("mascot")), nullptr);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "app/core/platform_word.h"
+
 namespace zanvi {
 
 namespace console_enums {
@@ -46,7 +48,7 @@ class ConsoleLog : public QObject {
   using TimeSource = std::function<QDateTime()>;
   static constexpr qsizetype kCapacity = 60;
   // The line the creator adds first.
-  static QString firstLine() { return QStringLiteral("zanvi vpn 0.2.1 · windows"); }
+  static QString firstLine() { return QStringLiteral("zanvi vpn 0.2.1 · ") + platformWord(); }
 
   // `now` stamps each entry; by default the current local time.
   explicit ConsoleLog(TimeSource now = {}, QObject* parent = nullptr);

@@ -159,6 +159,7 @@ Rectangle {
             }
         }
         Text {
+            objectName: "sideVersion"
             text: Brand.versionCaption
             color: Theme.faint
             font { family: Theme.mono; preferShaping: false; pixelSize: 9 }

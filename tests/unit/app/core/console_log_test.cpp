@@ -70,7 +70,11 @@ TEST(ConsoleLog, StartsEmptyWithTheLocalClockByDefault) {
   EXPECT_TRUE(log.entries().isEmpty());
   const QDateTime before = QDateTime::currentDateTime();
   log.add(ConsoleLog::firstLine());
+#ifdef Q_OS_WIN
   EXPECT_EQ(log.entries().front().text, "zanvi vpn 0.2.1 · windows");
+#else
+  EXPECT_EQ(log.entries().front().text, "zanvi vpn 0.2.1 · linux") << "the platform it runs on";
+#endif
   EXPECT_GE(log.entries().front().time, before);
   EXPECT_EQ(log.entries().front().time.timeSpec(), Qt::LocalTime);
   EXPECT_EQ(log.property("entries").toList().front().value<ConsoleEntry>(), log.entries().front());
