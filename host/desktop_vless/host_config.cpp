@@ -29,6 +29,9 @@ std::string HostConfig::coreLogPath() const {
 std::string HostConfig::tunnelLogPath() const {
   return os::joinPath(dataFolder, "sing-box.log");
 }
+std::string HostConfig::proxyRecordPath() const {
+  return os::joinPath(dataFolder, "proxy-before.txt");
+}
 
 std::string HostConfig::programPath(std::string_view baseName) const {
   return os::joinPath(appFolder, core::programFile(baseName));

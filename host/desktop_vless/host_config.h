@@ -12,7 +12,7 @@
 namespace zanvi::host {
 
 struct HostConfig {
-  std::string dataFolder;       // config.json, core.log, sing-box.log
+  std::string dataFolder;       // config.json, core.log, sing-box.log, proxy-before.txt
   std::string appFolder;        // the programs; working folder of every child
   std::string hostProgramPath;  // this program, for the run-once proxy cleanup
   std::string pipeName;         // the tunnel service's pipe
@@ -33,6 +33,8 @@ struct HostConfig {
   std::string configPath() const;
   std::string coreLogPath() const;
   std::string tunnelLogPath() const;
+  // What the system proxy held before the host pointed it at the core.
+  std::string proxyRecordPath() const;
   std::string programPath(std::string_view baseName) const;
   // "http=127.0.0.1:P;https=127.0.0.1:P;socks=127.0.0.1:P" for the mixed port.
   std::string proxyServer() const;

@@ -7,8 +7,10 @@
 namespace zanvi::host {
 namespace {
 
-os::ProxyOutcome switchProxy(const HostConfig& config, bool on) {
-  auto outcome = os::writeSystemProxy(on, config.proxyServer());
+// `server` is the proxy string that counts as ours when switching off.
+os::ProxyOutcome switchProxy(const HostConfig& config, bool on, std::string_view server) {
+  auto outcome = on ? os::enableSystemProxy(server, config.proxyRecordPath())
+                    : os::disableSystemProxy(server, config.proxyRecordPath());
   if (on) {
     os::setRunOnce(os::kClearProxyRunOnceEntry, config.hostProgramPath, {"--clear-stale-proxy"});
   } else {
@@ -20,7 +22,7 @@ os::ProxyOutcome switchProxy(const HostConfig& config, bool on) {
 }  // namespace
 
 os::ProxyOutcome SetSystemProxy(const HostConfig& config, TunnelState& state, bool on) {
-  auto outcome = switchProxy(config, on);
+  auto outcome = switchProxy(config, on, config.proxyServer());
   if (outcome == os::ProxyOutcome::unsupported) {
     std::fputs("[ZanviVPN] system proxy unchanged: this desktop has no proxy settings\n", stderr);
   } else if (outcome == os::ProxyOutcome::failed) {
@@ -48,7 +50,7 @@ void ClearStaleProxy(const HostConfig& config) {
     return;
   }
   if (current.server == config.proxyServer() || current.server == kLegacyProxyServer) {
-    switchProxy(config, false);
+    switchProxy(config, false, current.server);
     return;
   }
   os::deleteRunOnce(os::kClearProxyRunOnceEntry);

@@ -13,12 +13,14 @@ inline constexpr std::string_view kLegacyProxyServer =
     "http=127.0.0.1:10809;https=127.0.0.1:10809;socks=127.0.0.1:10808";
 
 // Switches the proxy on (to the core's mixed inbound) or off, and writes or
-// removes the run-once cleanup. Errors of the setting are not fatal: the
-// flag follows the request and the outcome is only returned.
+// removes the run-once cleanup. Off puts back what on found, where the setting
+// still points at the core (see os/system_proxy.h). Errors of the setting are
+// not fatal: the flag follows the request and the outcome is only returned.
 os::ProxyOutcome SetSystemProxy(const HostConfig& config, TunnelState& state, bool on);
 
-// Switches off a proxy that a crashed run left pointing at the core; a proxy
-// somebody else set is left alone. The run-once cleanup is removed either way.
+// Switches off a proxy that a crashed run left pointing at the core, putting
+// back what that run found; a proxy somebody else set is left alone. The
+// run-once cleanup is removed either way.
 void ClearStaleProxy(const HostConfig& config);
 
 }  // namespace zanvi::host

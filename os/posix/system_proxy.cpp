@@ -1,135 +1,45 @@
-// GNOME proxy settings through GIO's GSettings. GIO is loaded at run time so
-// the programs do not depend on it: a desktop without GIO or without the
+// GNOME proxy settings through GSettings. A desktop without GIO or without the
 // org.gnome.system.proxy schema simply reports "unsupported".
+//
+// Switching on keeps what it replaces in the record file; switching off puts
+// that back key by key, and only where the setting still points at us: a user
+// on "auto" with a PAC address gets "auto" back, and a proxy somebody set
+// meanwhile stays as it is.
 
 #include "os/system_proxy.h"
 
-#include <dlfcn.h>
+#include <unistd.h>
 
 #include <charconv>
-#include <mutex>
 #include <string>
-#include <vector>
+
+#include "gsettings.h"
+#include "proxy_record.h"
 
 namespace zanvi::os {
 namespace {
 
-using GSettingsPtr = void*;
-
-struct Gio {
-  void* (*schemaSourceGetDefault)() = nullptr;
-  void* (*schemaSourceLookup)(void*, const char*, int) = nullptr;
-  void (*schemaUnref)(void*) = nullptr;
-  GSettingsPtr (*settingsNew)(const char*) = nullptr;
-  char* (*getString)(GSettingsPtr, const char*) = nullptr;
-  int (*getInt)(GSettingsPtr, const char*) = nullptr;
-  int (*setString)(GSettingsPtr, const char*, const char*) = nullptr;
-  int (*setInt)(GSettingsPtr, const char*, int) = nullptr;
-  void (*delay)(GSettingsPtr) = nullptr;
-  void (*apply)(GSettingsPtr) = nullptr;
-  void (*sync)() = nullptr;
-  void (*objectUnref)(void*) = nullptr;
-  void (*free)(void*) = nullptr;
-  bool loaded = false;
-};
-
-template <typename F>
-bool bind(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
-
-const Gio& gio() {
-  static Gio g;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* lib = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      return;
-    }
-    g.loaded = bind(lib, "g_settings_schema_source_get_default", g.schemaSourceGetDefault) &&
-               bind(lib, "g_settings_schema_source_lookup", g.schemaSourceLookup) &&
-               bind(lib, "g_settings_schema_unref", g.schemaUnref) &&
-               bind(lib, "g_settings_new", g.settingsNew) &&
-               bind(lib, "g_settings_get_string", g.getString) &&
-               bind(lib, "g_settings_get_int", g.getInt) &&
-               bind(lib, "g_settings_set_string", g.setString) &&
-               bind(lib, "g_settings_set_int", g.setInt) &&
-               bind(lib, "g_settings_delay", g.delay) && bind(lib, "g_settings_apply", g.apply) &&
-               bind(lib, "g_settings_sync", g.sync) && bind(lib, "g_object_unref", g.objectUnref) &&
-               bind(lib, "g_free", g.free);
-  });
-  return g;
-}
+using gsettings::Settings;
 
 constexpr const char* kSchema = "org.gnome.system.proxy";
 constexpr const char* kSchemes[] = {"http", "https", "socks"};
 
-// g_settings_new() aborts the process on an unknown schema, so every schema
-// is looked up first.
-bool schemaInstalled(const Gio& g, const std::string& id) {
-  void* source = g.schemaSourceGetDefault();
-  if (source == nullptr) {
+bool available() {
+  if (!gsettings::schemaInstalled(kSchema)) {
     return false;
-  }
-  void* schema = g.schemaSourceLookup(source, id.c_str(), 1);
-  if (schema == nullptr) {
-    return false;
-  }
-  g.schemaUnref(schema);
-  return true;
-}
-
-class Settings {
- public:
-  Settings(const Gio& g, const std::string& id) : g_(g), s_(g.settingsNew(id.c_str())) {}
-  ~Settings() {
-    if (s_ != nullptr) {
-      g_.objectUnref(s_);
-    }
-  }
-  Settings(const Settings&) = delete;
-  Settings& operator=(const Settings&) = delete;
-
-  bool valid() const { return s_ != nullptr; }
-  std::string getString(const char* key) const {
-    char* raw = g_.getString(s_, key);
-    std::string out = raw != nullptr ? raw : "";
-    g_.free(raw);
-    return out;
-  }
-  int getInt(const char* key) const { return g_.getInt(s_, key); }
-  bool setString(const char* key, const std::string& v) {
-    return g_.setString(s_, key, v.c_str()) != 0;
-  }
-  bool setInt(const char* key, int v) { return g_.setInt(s_, key, v) != 0; }
-  // Collects the following changes into one write by apply().
-  void delay() { g_.delay(s_); }
-  void apply() { g_.apply(s_); }
-
- private:
-  const Gio& g_;
-  GSettingsPtr s_;
-};
-
-ProxyOutcome available(const Gio& g) {
-  if (!g.loaded) {
-    return ProxyOutcome::unsupported;
-  }
-  if (!schemaInstalled(g, kSchema)) {
-    return ProxyOutcome::unsupported;
   }
   for (const char* scheme : kSchemes) {
-    if (!schemaInstalled(g, std::string(kSchema) + "." + scheme)) {
-      return ProxyOutcome::unsupported;
+    if (!gsettings::schemaInstalled(std::string(kSchema) + "." + scheme)) {
+      return false;
     }
   }
-  return ProxyOutcome::ok;
+  return true;
 }
 
 struct Endpoint {
   std::string host;
   int port = 0;
+  bool operator==(const Endpoint&) const = default;
 };
 
 // "http=h:p;https=h:p;socks=h:p" → one endpoint per known scheme.
@@ -159,69 +69,181 @@ bool parseServer(std::string_view server, Endpoint (&out)[3]) {
   return true;
 }
 
+// The root schema and its three scheme schemas, opened together.
+class ProxySettings {
+ public:
+  ProxySettings()
+      : root_(kSchema),
+        schemes_{Settings(std::string(kSchema) + ".http"),
+                 Settings(std::string(kSchema) + ".https"),
+                 Settings(std::string(kSchema) + ".socks")} {}
+
+  bool valid() const {
+    return root_.valid() && schemes_[0].valid() && schemes_[1].valid() && schemes_[2].valid();
+  }
+  Settings& root() { return root_; }
+  Settings& scheme(std::size_t i) { return schemes_[i]; }
+  Endpoint endpoint(std::size_t i) const {
+    return {schemes_[i].getString("host"), schemes_[i].getInt("port")};
+  }
+  // Whether scheme i still points at `target`.
+  bool pointsAt(std::size_t i, const Endpoint (&target)[3]) const {
+    return !target[i].host.empty() && endpoint(i) == target[i];
+  }
+  // Whether the proxy as a whole points at `target`: on, with every scheme there.
+  bool allPointAt(const Endpoint (&target)[3]) const {
+    return root_.getString("mode") == "manual" && pointsAt(0, target) && pointsAt(1, target) &&
+           pointsAt(2, target);
+  }
+
+ private:
+  Settings root_;
+  Settings schemes_[3];
+};
+
+enum class Kind { text, number };
+
+std::string recordKey(const char* scheme, const char* key) {
+  return scheme == nullptr ? std::string(key) : std::string(scheme) + "." + key;
+}
+
+// Notes one key in `record` as the user had it (no line for a default). A key
+// that already points at us is a leftover of an earlier run: what that run
+// kept for it in `before` stays.
+void keep(ProxyRecord& record, const ProxyRecord& before, const Settings& settings,
+          const char* scheme, const char* key, Kind kind, bool ours) {
+  const std::string name = recordKey(scheme, key);
+  if (ours) {
+    if (auto it = before.find(name); it != before.end()) {
+      record[name] = it->second;
+    }
+    return;
+  }
+  if (settings.hasUserValue(key)) {
+    record[name] =
+        kind == Kind::number ? std::to_string(settings.getInt(key)) : settings.getString(key);
+  }
+}
+
+// Puts one key back as `record` kept it, or back to its default. A kept value
+// the setting refuses still ends our value: the key goes back to its default
+// and the failure is reported.
+bool putBack(const ProxyRecord& record, Settings& settings, const char* scheme, const char* key,
+             Kind kind) {
+  auto it = record.find(recordKey(scheme, key));
+  if (it == record.end()) {
+    settings.reset(key);
+    return true;
+  }
+  const std::string& text = it->second;
+  bool set = false;
+  if (kind == Kind::text) {
+    set = settings.setString(key, text);
+  } else {
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    set = ec == std::errc{} && ptr == text.data() + text.size() && settings.setInt(key, value);
+  }
+  if (!set) {
+    settings.reset(key);
+  }
+  return set;
+}
+
 }  // namespace
 
 ProxyOutcome readSystemProxy(SystemProxyState& out) {
-  const Gio& g = gio();
-  if (auto a = available(g); a != ProxyOutcome::ok) {
-    return a;
+  if (!available()) {
+    return ProxyOutcome::unsupported;
   }
-  Settings root(g, kSchema);
-  if (!root.valid()) {
+  ProxySettings settings;
+  if (!settings.valid()) {
     return ProxyOutcome::failed;
   }
-  out.enabled = root.getString("mode") == "manual";
+  out.enabled = settings.root().getString("mode") == "manual";
   out.server.clear();
-  for (const char* scheme : kSchemes) {
-    Settings child(g, std::string(kSchema) + "." + scheme);
-    if (!child.valid()) {
-      return ProxyOutcome::failed;
-    }
-    std::string host = child.getString("host");
-    if (host.empty()) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Endpoint endpoint = settings.endpoint(i);
+    if (endpoint.host.empty()) {
       continue;
     }
     if (!out.server.empty()) {
       out.server += ';';
     }
-    out.server += std::string(scheme) + "=" + host + ":" + std::to_string(child.getInt("port"));
+    out.server +=
+        std::string(kSchemes[i]) + "=" + endpoint.host + ":" + std::to_string(endpoint.port);
   }
   return ProxyOutcome::ok;
 }
 
-ProxyOutcome writeSystemProxy(bool on, std::string_view server) {
-  const Gio& g = gio();
-  if (auto a = available(g); a != ProxyOutcome::ok) {
-    return a;
+ProxyOutcome enableSystemProxy(std::string_view server, const std::string& record) {
+  if (!available()) {
+    return ProxyOutcome::unsupported;
+  }
+  Endpoint ours[3];
+  ProxySettings settings;
+  if (!parseServer(server, ours) || !settings.valid()) {
+    return ProxyOutcome::failed;
+  }
+  const ProxyRecord before = loadProxyRecord(record);
+  ProxyRecord kept;
+  keep(kept, before, settings.root(), nullptr, "mode", Kind::text, settings.allPointAt(ours));
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool mine = settings.pointsAt(i, ours);
+    keep(kept, before, settings.scheme(i), kSchemes[i], "host", Kind::text, mine);
+    keep(kept, before, settings.scheme(i), kSchemes[i], "port", Kind::number, mine);
+  }
+  // Without the record the user's setting could not be put back: leave it.
+  if (!saveProxyRecord(record, kept)) {
+    return ProxyOutcome::failed;
   }
   bool ok = true;
-  if (on) {
-    Endpoint endpoints[3];
-    if (!parseServer(server, endpoints)) {
-      return ProxyOutcome::failed;
+  for (std::size_t i = 0; i < 3; ++i) {
+    // Every write reaches the desktop's settings daemon (or rewrites the key
+    // file), so addresses that are already right are left alone.
+    if (settings.pointsAt(i, ours)) {
+      continue;
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-      Settings child(g, std::string(kSchema) + "." + kSchemes[i]);
-      if (!child.valid()) {
-        ok = false;
-        continue;
-      }
-      // Every write reaches the desktop's settings daemon (or rewrites the
-      // key file), so addresses that are already right are left alone.
-      if (child.getString("host") == endpoints[i].host &&
-          child.getInt("port") == endpoints[i].port) {
-        continue;
-      }
-      child.delay();
-      ok = child.setString("host", endpoints[i].host) && child.setInt("port", endpoints[i].port) &&
-           ok;
-      child.apply();
-    }
+    Settings& scheme = settings.scheme(i);
+    scheme.delay();
+    ok = scheme.setString("host", ours[i].host) && scheme.setInt("port", ours[i].port) && ok;
+    scheme.apply();
   }
   // The mode goes last, so the proxy is never on with half-written addresses.
-  Settings root(g, kSchema);
-  ok = root.valid() && root.setString("mode", on ? "manual" : "none") && ok;
-  g.sync();
+  ok = settings.root().setString("mode", "manual") && ok;
+  gsettings::sync();
+  return ok ? ProxyOutcome::ok : ProxyOutcome::failed;
+}
+
+ProxyOutcome disableSystemProxy(std::string_view server, const std::string& record) {
+  if (!available()) {
+    return ProxyOutcome::unsupported;
+  }
+  Endpoint ours[3];
+  ProxySettings settings;
+  if (!parseServer(server, ours) || !settings.valid()) {
+    return ProxyOutcome::failed;
+  }
+  const ProxyRecord kept = loadProxyRecord(record);
+  bool ok = true;
+  // The mode goes first, so the proxy is never on with half-restored addresses.
+  if (settings.allPointAt(ours)) {
+    ok = putBack(kept, settings.root(), nullptr, "mode", Kind::text);
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!settings.pointsAt(i, ours)) {
+      continue;
+    }
+    Settings& scheme = settings.scheme(i);
+    scheme.delay();
+    ok = putBack(kept, scheme, kSchemes[i], "host", Kind::text) && ok;
+    ok = putBack(kept, scheme, kSchemes[i], "port", Kind::number) && ok;
+    scheme.apply();
+  }
+  gsettings::sync();
+  if (ok) {
+    unlink(record.c_str());
+  }
   return ok ? ProxyOutcome::ok : ProxyOutcome::failed;
 }
 

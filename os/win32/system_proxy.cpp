@@ -27,6 +27,29 @@ void notifySettingsChanged() {
   ::InternetSetOptionW(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0);
 }
 
+ProxyOutcome writeProxy(bool on, std::string_view server) {
+  bool written = false;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, win32::kInternetSettingsKey, 0, KEY_SET_VALUE, &key) ==
+      ERROR_SUCCESS) {
+    const DWORD enable = on ? 1 : 0;
+    written =
+        ::RegSetValueExW(key, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable),
+                         sizeof enable) == ERROR_SUCCESS;
+    if (on) {
+      const std::wstring text = win32::widen(server);
+      written = ::RegSetValueExW(
+                    key, L"ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+                written;
+    }
+    ::RegCloseKey(key);
+  }
+  // Told even when the key could not be written: a program may have changed it.
+  notifySettingsChanged();
+  return written ? ProxyOutcome::ok : ProxyOutcome::failed;
+}
+
 }  // namespace
 
 ProxyOutcome readSystemProxy(SystemProxyState& out) {
@@ -54,27 +77,14 @@ ProxyOutcome readSystemProxy(SystemProxyState& out) {
   return ProxyOutcome::ok;
 }
 
-ProxyOutcome writeSystemProxy(bool on, std::string_view server) {
-  bool written = false;
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, win32::kInternetSettingsKey, 0, KEY_SET_VALUE, &key) ==
-      ERROR_SUCCESS) {
-    const DWORD enable = on ? 1 : 0;
-    written =
-        ::RegSetValueExW(key, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable),
-                         sizeof enable) == ERROR_SUCCESS;
-    if (on) {
-      const std::wstring text = win32::widen(server);
-      written = ::RegSetValueExW(
-                    key, L"ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
-                written;
-    }
-    ::RegCloseKey(key);
-  }
-  // Told even when the key could not be written: a program may have changed it.
-  notifySettingsChanged();
-  return written ? ProxyOutcome::ok : ProxyOutcome::failed;
+// Only the switch and the server are ever written, so there is nothing to keep
+// in a record and nothing to put back beyond the switch.
+ProxyOutcome enableSystemProxy(std::string_view server, const std::string& /*record*/) {
+  return writeProxy(true, server);
+}
+
+ProxyOutcome disableSystemProxy(std::string_view /*server*/, const std::string& /*record*/) {
+  return writeProxy(false, {});
 }
 
 }  // namespace zanvi::os

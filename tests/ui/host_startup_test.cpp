@@ -17,6 +17,7 @@
 #include "app/core/clock.h"
 #include "app/core/vpn/desktop_vless_service.h"
 #include "host/desktop_vless/host_config.h"
+#include "host/desktop_vless/system_proxy.h"
 #include "host/window/host_session.h"
 #include "host/window/startup.h"
 #include "os/instance_lock.h"
@@ -52,18 +53,26 @@ int runHost(const QStringList& arguments, QString* errors = nullptr) {
   return process.exitCode();
 }
 
-std::string proxyMode() {
+// Read from the backend's file, which the host program's runs write: the mode in force, the
+// schema's default "'none'" when the user has none of their own.
+std::string proxyKey(const std::string& key, const std::string& fallback) {
   const std::string keyfile = testing::readFile(TestHome::instance().keyfile());
-  const auto at = keyfile.find("mode=");
-  return at == std::string::npos ? std::string()
-                                 : keyfile.substr(at + 5, keyfile.find('\n', at) - at - 5);
+  const auto at = keyfile.find("\n" + key + "=");
+  const auto from = at + key.size() + 2;
+  return at == std::string::npos ? fallback : keyfile.substr(from, keyfile.find('\n', from) - from);
 }
 
+std::string proxyMode() {
+  return proxyKey("mode", "'none'");
+}
+
+// A crashed run's proxy, with what that run found before it (kept where the programs started
+// here look for it: the production data folder of the test home).
 void leaveStaleProxy() {
-  const host::HostConfig config = testConfig();
-  ASSERT_EQ(os::writeSystemProxy(true, config.proxyServer()), os::ProxyOutcome::ok);
-  ASSERT_TRUE(
-      os::setRunOnce(os::kClearProxyRunOnceEntry, config.hostProgramPath, {"--clear-stale-proxy"}));
+  const host::HostConfig config = host::HostConfig::production();
+  host::TunnelState crashed;
+  ASSERT_EQ(host::SetSystemProxy(config, crashed, true), os::ProxyOutcome::ok);
+  ASSERT_TRUE(os::runOnceExists(os::kClearProxyRunOnceEntry));
   ASSERT_EQ(proxyMode(), "'manual'");
 }
 

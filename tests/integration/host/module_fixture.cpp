@@ -46,7 +46,7 @@ void ModuleTest::SetUp() {
 
 void ModuleTest::TearDown() {
   module_.reset();
-  os::writeSystemProxy(false, {});
+  os::disableSystemProxy(config_.proxyServer(), config_.proxyRecordPath());
   TestHome::instance().removeScript("systemctl");
   TestHome::instance().removeScript("pkexec");
 }

@@ -14,6 +14,7 @@
 #include "os/elevation.h"
 #include "os/folders.h"
 #include "os/instance_lock.h"
+#include "os/posix/gsettings.h"
 #include "os/private_file.h"
 #include "os/run_once.h"
 #include "os/service_query.h"
@@ -29,8 +30,22 @@ using zanvi::testing::TestHome;
 constexpr std::string_view kServer =
     "http=127.0.0.1:20808;https=127.0.0.1:20808;socks=127.0.0.1:20808";
 
-TEST(SystemProxy, SwitchesGnomeProxyOnAndOff) {
-  ASSERT_EQ(writeSystemProxy(true, kServer), ProxyOutcome::ok);
+TEST(SystemProxy, SwitchesGnomeProxyOnAndOffKeepingWhatWasThere) {
+  const std::string record = TestHome::instance().root() + "/proxy-before.txt";
+  {
+    gsettings::Settings root("org.gnome.system.proxy");
+    gsettings::Settings http("org.gnome.system.proxy.http");
+    ASSERT_TRUE(root.setString("mode", "auto"));
+    ASSERT_TRUE(http.setString("host", "proxy\\lan\nx"));
+    ASSERT_TRUE(http.setInt("port", 3128));
+  }
+  // Nothing is changed when what was there cannot be kept.
+  EXPECT_EQ(enableSystemProxy(kServer, TestHome::instance().root() + "/missing/proxy-before.txt"),
+            ProxyOutcome::failed);
+  EXPECT_EQ(enableSystemProxy("not a proxy list", record), ProxyOutcome::failed);
+  EXPECT_NE(readFile(TestHome::instance().keyfile()).find("mode='auto'"), std::string::npos);
+
+  ASSERT_EQ(enableSystemProxy(kServer, record), ProxyOutcome::ok);
   SystemProxyState state;
   ASSERT_EQ(readSystemProxy(state), ProxyOutcome::ok);
   EXPECT_TRUE(state.enabled);
@@ -40,14 +55,28 @@ TEST(SystemProxy, SwitchesGnomeProxyOnAndOff) {
   EXPECT_NE(keyfile.find("mode='manual'"), std::string::npos) << keyfile;
   EXPECT_NE(keyfile.find("[system/proxy/socks]"), std::string::npos) << keyfile;
   EXPECT_NE(keyfile.find("port=20808"), std::string::npos) << keyfile;
+  // The keys the user had set, one line each; the rest held their defaults.
+  const std::string kept = readFile(record);
+  EXPECT_EQ(kept.substr(kept.find('\n') + 1),
+            "http.host=proxy\\\\lan\\nx\nhttp.port=3128\nmode=auto\n");
+  struct stat st {};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  ASSERT_EQ(writeSystemProxy(false, {}), ProxyOutcome::ok);
+  ASSERT_EQ(disableSystemProxy(kServer, record), ProxyOutcome::ok);
   ASSERT_EQ(readSystemProxy(state), ProxyOutcome::ok);
   EXPECT_FALSE(state.enabled);
-  EXPECT_EQ(state.server, kServer);  // switching off keeps the addresses
-  EXPECT_NE(readFile(TestHome::instance().keyfile()).find("mode='none'"), std::string::npos);
-
-  EXPECT_EQ(writeSystemProxy(true, "not a proxy list"), ProxyOutcome::failed);
+  EXPECT_EQ(state.server, "http=proxy\\lan\nx:3128");
+  EXPECT_NE(readFile(TestHome::instance().keyfile()).find("mode='auto'"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  {
+    gsettings::Settings root("org.gnome.system.proxy");
+    gsettings::Settings http("org.gnome.system.proxy.http");
+    root.reset("mode");
+    http.reset("host");
+    http.reset("port");
+    gsettings::sync();
+  }
 }
 
 TEST(RunOnce, WritesAnAutostartEntryThatQuotesThePath) {
