@@ -16,14 +16,15 @@ int main(int argc, char** argv) {
   if (host::hasClearStaleProxySwitch(argc, argv)) {
     return host::runClearStaleProxyMode(host::HostConfig::production());
   }
-  if (auto why = host::missingDisplay()) {
-    std::fprintf(stderr, "zanvivpn: %s\n", why->c_str());
-    return 2;
-  }
 
   const host::HostConfig config = host::HostConfig::production();
-  // Held, never released, until the process ends.
+  // Held, never released, until the process ends. Taken before the display is looked for, so
+  // that a start that cannot open a window still repairs a proxy a crashed run left on.
   [[maybe_unused]] const auto instance = host::claimInstance(config);
+  if (auto why = host::missingDisplay()) {
+    std::fprintf(stderr, "zanvivpn: %s\n", why->c_str());
+    return 1;  // the window cannot be created
+  }
 
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("zanvivpn"));

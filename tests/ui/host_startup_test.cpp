@@ -21,6 +21,7 @@
 #include "host/window/host_session.h"
 #include "host/window/startup.h"
 #include "os/instance_lock.h"
+#include "os/posix/gsettings.h"
 #include "os/run_once.h"
 #include "os/system_proxy.h"
 #include "unit/host/test_home.h"
@@ -76,6 +77,13 @@ void leaveStaleProxy() {
   ASSERT_EQ(proxyMode(), "'manual'");
 }
 
+void setProxyMode(const std::string& mode, const std::string& pacAddress) {
+  os::gsettings::Settings proxy("org.gnome.system.proxy");
+  ASSERT_TRUE(proxy.setString("mode", mode));
+  ASSERT_TRUE(proxy.setString("autoconfig-url", pacAddress));
+  os::gsettings::sync();
+}
+
 TEST(HostStartup, ClearStaleProxyModeRepairsWhenNoHostRuns) {
   leaveStaleProxy();
   QString errors;
@@ -98,10 +106,17 @@ TEST(HostStartup, ClearStaleProxyModeLeavesARunningHostsProxyAlone) {
   EXPECT_EQ(proxyMode(), "'none'");
 }
 
-TEST(HostStartup, WithoutADisplayTheProgramSaysSoAndFails) {
+// A start that cannot open a window still repairs first: the proxy goes back to the automatic
+// configuration the crashed run found, and the logon cleanup is gone.
+TEST(HostStartup, WithoutADisplayTheStaleProxyIsRepairedThenTheProgramFails) {
+  setProxyMode("auto", "http://wpad.example/proxy.pac");
+  leaveStaleProxy();
   QString errors;
-  EXPECT_NE(runHost({}, &errors), 0);
+  EXPECT_EQ(runHost({}, &errors), 1);
   EXPECT_TRUE(errors.contains(QStringLiteral("no graphical display"))) << errors.toStdString();
+  EXPECT_EQ(proxyMode(), "'auto'");
+  EXPECT_EQ(proxyKey("autoconfig-url", ""), "'http://wpad.example/proxy.pac'");
+  EXPECT_FALSE(os::runOnceExists(os::kClearProxyRunOnceEntry));
 }
 
 // The stand-in core started for this test, found by its configuration path.
