@@ -9,6 +9,8 @@ Item {
     objectName: "brandMark"
     property QtObject presenter
     property bool wide: false
+    // The mascot moves only while the home screen is seen.
+    property bool shown: true
     opacity: presenter.brandStrength
     Behavior on opacity { NumberAnimation { duration: 500 } }
     Column {
@@ -29,7 +31,7 @@ Item {
                 id: mascot
                 Mascot {
                     objectName: "mascot"
-                    running: true
+                    running: mark.shown
                     mood: mark.presenter.mascotMood
                 }
             }

@@ -8,6 +8,8 @@ Rectangle {
     objectName: "consolePanel"
     property QtObject presenter
     property bool wide: false
+    // The cursor blinks only while the home screen is seen.
+    property bool shown: true
     readonly property int count: presenter.consoleCount(wide)
     readonly property var lines: { ConsoleLog.entries; presenter.mode; return presenter.consoleLines(count) }
     // Wide: padded with empty rows to n, so the panel keeps its height.
@@ -89,7 +91,9 @@ Rectangle {
                 Timer {
                     interval: 530
                     repeat: true
-                    running: panel.visible
+                    running: panel.visible && panel.shown
+                    // Shown again, the cursor starts bright.
+                    onRunningChanged: if (running) cursor.bright = true
                     onTriggered: cursor.bright = !cursor.bright
                 }
             }

@@ -9,23 +9,21 @@ Item {
     property QtObject presenter
     property bool wide: true
     clip: true
+    // Seen by the user: the home tab is the one shown and the window is neither minimised nor
+    // hidden. Nothing on the screen animates, ticks or repaints while it is not.
+    readonly property bool shown: visible && Window.visibility !== Window.Minimized
+                                  && Window.visibility !== Window.Hidden
 
     FloodSurface {
         id: surface
         objectName: "floodSurface"
         anchors.fill: parent
         tone: home.presenter.tone
-        animated: AppPrefs.animations
+        // Unseen, a change of tone lands at once and the pulse rests; shown again, the amber
+        // pulse resumes.
+        animated: AppPrefs.animations && home.shown
         origin: Qt.point((button.x + button.width / 2) / Math.max(1, width),
                          (button.y + button.height / 2) / Math.max(1, height))
-    }
-
-    // The one-second redraw while connected: the timer and the traffic advance.
-    Timer {
-        interval: 1000
-        repeat: true
-        running: home.presenter.mode === "connected"
-        onTriggered: home.presenter.tick()
     }
 
     // The narrow window's own top line; not built in a wide one.
@@ -90,6 +88,7 @@ Item {
             height: implicitHeight
             presenter: home.presenter
             wide: home.wide
+            shown: home.shown
         }
         Tag {
             objectName: "planTagWide"
@@ -101,6 +100,7 @@ Item {
         BrandMark {
             presenter: home.presenter
             wide: home.wide
+            shown: home.shown
             anchors {
                 left: home.wide ? hero.right : parent.left
                 leftMargin: home.wide ? 32 : 0

@@ -1,5 +1,7 @@
 #include "app/features/home/home_presenter.h"
 
+#include <QMetaProperty>
+
 #include <QCoro/QCoroTask>
 #include <QTime>
 #include <QVariantMap>
@@ -51,7 +53,24 @@ HomePresenter::HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sour
   QList<QObject*> all = sources;
   all << &vpn_ << &flow_ << &prefs_ << &console_;
   for (QObject* source : all) {
-    QObject::connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
+    QObject::connect(source, SIGNAL(changed()), this, SLOT(notifyChanges()));
+  }
+  const QMetaObject* meta = metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    shown_.push_back(meta->property(i).read(this));
+  }
+}
+
+void HomePresenter::notifyChanges() {
+  const QMetaObject* meta = metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    QVariant now = property.read(this);
+    QVariant& before = shown_[i - meta->propertyOffset()];
+    if (now != before) {
+      before = std::move(now);
+      property.notifySignal().invoke(this, Qt::DirectConnection);
+    }
   }
 }
 

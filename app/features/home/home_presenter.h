@@ -20,35 +20,37 @@ class NavState;
 class VpnService;
 
 // Everything the home screen and the shell's status block show, derived from the shared
-// objects at every read, and the actions behind their buttons. The views only draw it.
+// objects, and the actions behind their buttons. The views only draw it.
 class HomePresenter : public QObject {
   Q_OBJECT
   // "ready", "connecting", "connected" or "error".
-  Q_PROPERTY(QString mode READ mode NOTIFY changed)
+  Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
   // 0 red, 1 amber, 2 green: the surface tone of the connection.
-  Q_PROPERTY(int tone READ tone NOTIFY changed)
-  Q_PROPERTY(QString statusWord READ statusWord NOTIFY changed)
-  Q_PROPERTY(QString timerText READ timerText NOTIFY changed)  // empty unless connected
-  Q_PROPERTY(QString subline READ subline NOTIFY changed)
-  Q_PROPERTY(QString chipCode READ chipCode NOTIFY changed)
-  Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY changed)
-  Q_PROPERTY(QString chipSubline READ chipSubline NOTIFY changed)
-  Q_PROPERTY(bool pickable READ pickable NOTIFY changed)
-  Q_PROPERTY(QString metricLabel READ metricLabel NOTIFY changed)
-  Q_PROPERTY(QString metricValue READ metricValue NOTIFY changed)
-  Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
-  Q_PROPERTY(bool buttonSolid READ buttonSolid NOTIFY changed)
-  Q_PROPERTY(QString buttonIcon READ buttonIcon NOTIFY changed)  // "power", "refresh" or ""
-  Q_PROPERTY(bool guestHint READ guestHint NOTIFY changed)
-  Q_PROPERTY(QString planTag READ planTag NOTIFY changed)
-  Q_PROPERTY(int mascotMood READ mascotMood NOTIFY changed)  // idle, working, happy, error
-  Q_PROPERTY(double brandStrength READ brandStrength NOTIFY changed)
+  Q_PROPERTY(int tone READ tone NOTIFY toneChanged)
+  Q_PROPERTY(QString statusWord READ statusWord NOTIFY statusWordChanged)
+  Q_PROPERTY(QString timerText READ timerText NOTIFY timerTextChanged)  // empty unless connected
+  Q_PROPERTY(QString subline READ subline NOTIFY sublineChanged)
+  Q_PROPERTY(QString chipCode READ chipCode NOTIFY chipCodeChanged)
+  Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY chipTitleChanged)
+  Q_PROPERTY(QString chipSubline READ chipSubline NOTIFY chipSublineChanged)
+  Q_PROPERTY(bool pickable READ pickable NOTIFY pickableChanged)
+  Q_PROPERTY(QString metricLabel READ metricLabel NOTIFY metricLabelChanged)
+  Q_PROPERTY(QString metricValue READ metricValue NOTIFY metricValueChanged)
+  Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY buttonLabelChanged)
+  Q_PROPERTY(bool buttonSolid READ buttonSolid NOTIFY buttonSolidChanged)
+  Q_PROPERTY(
+      QString buttonIcon READ buttonIcon NOTIFY buttonIconChanged)  // "power", "refresh" or ""
+  Q_PROPERTY(bool guestHint READ guestHint NOTIFY guestHintChanged)
+  Q_PROPERTY(QString planTag READ planTag NOTIFY planTagChanged)
+  Q_PROPERTY(
+      int mascotMood READ mascotMood NOTIFY mascotMoodChanged)  // idle, working, happy, error
+  Q_PROPERTY(double brandStrength READ brandStrength NOTIFY brandStrengthChanged)
   // The shell's status block and account row.
-  Q_PROPERTY(QString sideStatus READ sideStatus NOTIFY changed)
-  Q_PROPERTY(QString sideServer READ sideServer NOTIFY changed)
-  Q_PROPERTY(bool guest READ guest NOTIFY changed)
-  Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)
-  Q_PROPERTY(QString accountSubline READ accountSubline NOTIFY changed)
+  Q_PROPERTY(QString sideStatus READ sideStatus NOTIFY sideStatusChanged)
+  Q_PROPERTY(QString sideServer READ sideServer NOTIFY sideServerChanged)
+  Q_PROPERTY(bool guest READ guest NOTIFY guestChanged)
+  Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY accountTitleChanged)
+  Q_PROPERTY(QString accountSubline READ accountSubline NOTIFY accountSublineChanged)
 
  public:
   enum class Mode { ready, connecting, connected, error };
@@ -111,16 +113,40 @@ class HomePresenter : public QObject {
   Q_INVOKABLE void openServers();
   // The account row of the side column.
   Q_INVOKABLE void openAccount(QObject* item);
-  // The one-second redraw while connected.
-  Q_INVOKABLE void tick() { emit changed(); }
-
   // "1023 B", "1 KB", "1.0 MB", "1.00 GB" (in the interface language).
   static QString formatBytes(qint64 bytes);
   // "04:07" below an hour, "1:04:07" from one hour on.
   static QString formatElapsed(qint64 ms);
 
  signals:
-  void changed();
+  void modeChanged();
+  void toneChanged();
+  void statusWordChanged();
+  void timerTextChanged();
+  void sublineChanged();
+  void chipCodeChanged();
+  void chipTitleChanged();
+  void chipSublineChanged();
+  void pickableChanged();
+  void metricLabelChanged();
+  void metricValueChanged();
+  void buttonLabelChanged();
+  void buttonSolidChanged();
+  void buttonIconChanged();
+  void guestHintChanged();
+  void planTagChanged();
+  void mascotMoodChanged();
+  void brandStrengthChanged();
+  void sideStatusChanged();
+  void sideServerChanged();
+  void guestChanged();
+  void accountTitleChanged();
+  void accountSublineChanged();
+
+ private slots:
+  // Reads every property anew and signals only those whose value moved: a source's change
+  // (the service's one-second tick among them) redraws what it changed, not the whole screen.
+  void notifyChanges();
 
  private:
   std::optional<VpnServerInfo> currentServer() const;
@@ -136,6 +162,7 @@ class HomePresenter : public QObject {
   NavState& nav_;
   ConsoleLog& console_;
   Ports ports_;
+  QVariantList shown_;  // the last value of each property, in declaration order
 };
 
 }  // namespace zanvi
