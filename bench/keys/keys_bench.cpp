@@ -1,0 +1,462 @@
+// The window with a thousand own keys against the same window with three, whole process, in
+// one run, software rendering, offscreen at 1280 × 720, animations on. Each figure comes from
+// a fresh child process of this same program (`--child MODE KEYS`) whose secure store is
+// seeded through the app's own store code before the app starts:
+//  - resident memory once the keys screen is shown, and its ratio to the three-key figure;
+//  - the time from the tab switch to the keys screen's first drawn frame;
+//  - the longest the UI thread stays busy in one go (so the longest a frame can take or be held
+//    back) while one key is removed, one renamed, all keys checked, and while a search is
+//    typed into the servers screen;
+//  - importing 1 000 pasted links: the longest busy stretch, and the time from the import to
+//    the frame that shows the new rows (the store write included);
+//  - idle CPU (user + system time of the whole process over wall time) per tab.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_root.h"
+#include "app/core/clock.h"
+#include "app/core/storage/app_prefs.h"
+#include "app/core/storage/custom_keys_store.h"
+#include "app/core/storage/secure_store.h"
+#include "app/features/servers/custom_server_entry.h"
+#include "app/features/servers/servers_state.h"
+#include "app/features/shell/nav_state.h"
+#include "channel/binary_messenger.h"
+#include "channel/method_channel.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using zanvi::NavState;
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString keyLink(int i) {
+  return QStringLiteral(
+             "vless://%1-2222-3333-4444-555555555555@node%2.example.com:443"
+             "?security=tls&sni=node%2.example.com#Node%20%2")
+      .arg(10000000 + i)
+      .arg(i);
+}
+
+// How long the UI thread stays busy in one go: a 1 ms timer that notes its longest late
+// arrival. The offscreen software window draws on this thread, so no frame is longer, and
+// none is held back longer, than the longest stretch seen.
+class BusyWatch {
+ public:
+  BusyWatch() {
+    _timer.setTimerType(Qt::PreciseTimer);
+    _timer.setInterval(1);
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+      const double gap = _clock.nsecsElapsed() / 1e6;
+      _clock.restart();
+      _longest = std::max(_longest, gap);
+    });
+  }
+  void start() {
+    _longest = 0;
+    _clock.start();
+    _timer.start();
+  }
+  double stop() {
+    _timer.stop();
+    return _longest;
+  }
+
+ private:
+  QTimer _timer;
+  QElapsedTimer _clock;
+  double _longest = 0;
+};
+
+// A script of steps, each run after the previous one's wait.
+class Script {
+ public:
+  void then(std::chrono::milliseconds wait, std::function<void()> step) {
+    _steps.push_back({wait, std::move(step)});
+  }
+  void run() { next(); }
+
+ private:
+  void next() {
+    if (_at >= _steps.size()) {
+      return;
+    }
+    const auto [wait, step] = _steps[_at++];
+    QTimer::singleShot(wait, [this, step] {
+      step();
+      next();
+    });
+  }
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> _steps;
+  std::size_t _at = 0;
+};
+
+struct Child {
+  QTemporaryDir home;
+  zanvi::ManualClock clock;
+  zanvi::channel::InProcessLink link;
+  std::unique_ptr<zanvi::channel::MethodChannel> host;
+  std::unique_ptr<zanvi::AppRoot> root;
+  QQuickWindow* window = nullptr;
+  std::map<std::string, double> figures;
+
+  // Seeds `keys` own keys through the app's store code, then starts the app on the home tab.
+  bool start(int keys) {
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    zanvi::AppPrefs prefs(home.path() + "/prefs.ini");
+    prefs.init();
+    prefs.setAnimations(true);
+    prefs.setLanguage(QStringLiteral("en"));
+    auto options = zanvi::AppRoot::Options::isolatedIn(home.path(), &clock);
+    {
+      zanvi::SecureStore secure(options.secureStore);
+      zanvi::CustomKeysStore store(secure);
+      std::vector<zanvi::CustomKey> list;
+      for (int i = 0; i < keys; ++i) {
+        list.push_back(
+            {zanvi::customKeyId(keyLink(i)), QString(), keyLink(i), QDateTime::currentDateTime()});
+      }
+      QCoro::waitFor(store.write(list));
+    }
+    // The host answers every reachability check at once, as a healthy host on a fast network.
+    host = std::make_unique<zanvi::channel::MethodChannel>(link.second(),
+                                                           "da.devezuvi.ved/desktop_vless");
+    host->setMethodCallHandler(
+        [](zanvi::channel::MethodCall call, std::unique_ptr<zanvi::channel::MethodResult> result) {
+          if (call.method == "probe.tcp") {
+            result->success(std::int32_t(23));
+          } else {
+            result->notImplemented();
+          }
+        });
+    root = std::make_unique<zanvi::AppRoot>(link.first(), std::move(options));
+    if (!QCoro::waitFor(root->start())) {
+      return false;
+    }
+    window = root->window();
+    window->resize(1280, 720);
+    window->show();
+    return true;
+  }
+
+  zanvi::ServersState& servers() {
+    const int type = qmlTypeId("Zanvi", 1, 0, "ServersState");
+    return *root->engine()->singletonInstance<zanvi::ServersState*>(type);
+  }
+
+  // The presenter of the page item named `screen`, searched through the item tree.
+  QObject* presenterOf(const char* screen) {
+    std::vector<QQuickItem*> todo{window->contentItem()};
+    while (!todo.empty()) {
+      QQuickItem* item = todo.back();
+      todo.pop_back();
+      if (item->objectName() == QLatin1String(screen)) {
+        return item->property("presenter").value<QObject*>();
+      }
+      const auto children = item->childItems();
+      todo.insert(todo.end(), children.begin(), children.end());
+    }
+    std::fprintf(stderr, "no %s\n", screen);
+    std::abort();
+  }
+
+  // Runs `action`, then reports in `name` the longest busy stretch over the next `span`.
+  void busyDuring(Script& script, const std::string& name, std::function<void()> action,
+                  std::chrono::milliseconds span, BusyWatch& watch) {
+    script.then(300ms, [&watch, action] {
+      watch.start();
+      action();
+    });
+    script.then(span, [this, &watch, name] { figures[name] = watch.stop(); });
+  }
+
+  // The time from `action` to the next drawn frame, in `name`.
+  void toNextFrame(const std::string& name, const std::function<void()>& action) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [this, clock, name] { figures[name] = clock->nsecsElapsed() / 1e6; },
+        Qt::SingleShotConnection);
+    action();
+  }
+
+  // Idle CPU in percent of one core over `span` on `tab`, after it has settled.
+  void idleOn(Script& script, const std::string& name, int tab, std::chrono::milliseconds span) {
+    auto cpu = std::make_shared<double>(0);
+    auto wall = std::make_shared<QElapsedTimer>();
+    script.then(0ms, [this, tab] { root->nav().go(tab); });
+    script.then(2500ms, [cpu, wall] {
+      *cpu = cpuSeconds();
+      wall->start();
+    });
+    script.then(span, [this, cpu, wall, name] {
+      figures[name] = 100.0 * (cpuSeconds() - *cpu) / (wall->nsecsElapsed() / 1e9);
+    });
+  }
+
+  void print(const char* tag) {
+    std::printf("%s", tag);
+    for (const auto& [name, value] : figures) {
+      std::printf(" %s=%.3f", name.c_str(), value);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+};
+
+std::chrono::milliseconds idleSpan() {
+  const QByteArray seconds = qgetenv("ZANVI_BENCH_IDLE_S");
+  return std::chrono::milliseconds(seconds.isEmpty() ? 20000 : seconds.toInt() * 1000);
+}
+
+// The keys screen and the servers screen with `keys` own keys.
+int childKeys(int keys) {
+  Child child;
+  if (!child.start(keys)) {
+    return 1;
+  }
+  Script script;
+  BusyWatch watch;
+  script.then(1500ms, [&] {
+    child.toNextFrame("switch_ms", [&] { child.root->nav().go(NavState::kKeys); });
+  });
+  script.then(2000ms, [&] { child.figures["rss_kb"] = residentKb(); });
+  const auto shownId = [&](int row) { return child.servers().customServers().at(row).id; };
+  child.busyDuring(
+      script, "remove_ms",
+      [&] {
+        QMetaObject::invokeMethod(child.presenterOf("keysScreen"), "remove",
+                                  Q_ARG(QString, shownId(1)));
+      },
+      700ms, watch);
+  child.busyDuring(
+      script, "rename_ms",
+      [&] {
+        QMetaObject::invokeMethod(child.presenterOf("keysScreen"), "rename",
+                                  Q_ARG(QString, shownId(0)), Q_ARG(QString, "Renamed"));
+      },
+      700ms, watch);
+  child.busyDuring(
+      script, "check_ms",
+      [&] { QMetaObject::invokeMethod(child.presenterOf("keysScreen"), "check"); }, 1500ms, watch);
+  script.then(300ms, [&] { child.root->nav().go(NavState::kServers); });
+  child.busyDuring(
+      script, "search_ms",
+      [&] {
+        // Typed and erased a letter at a time, 60 ms apart.
+        const QString word = QStringLiteral("node12");
+        for (int i = 1; i <= 2 * int(word.size()); ++i) {
+          const int length = i <= word.size() ? i : 2 * int(word.size()) - i;
+          QTimer::singleShot(60 * i, [&child, word, length] {
+            child.presenterOf("serversScreen")->setProperty("search", word.left(length));
+          });
+        }
+      },
+      1500ms, watch);
+  const auto span = idleSpan();
+  child.idleOn(script, "idle_keys_pct", NavState::kKeys, span);
+  child.idleOn(script, "idle_servers_pct", NavState::kServers, span);
+  child.idleOn(script, "idle_settings_pct", NavState::kSettings, span);
+  child.idleOn(script, "idle_home_pct", NavState::kHome, span);
+  script.then(0ms, [&] {
+    child.print("keys");
+    QCoreApplication::quit();
+  });
+  script.run();
+  return QGuiApplication::exec();
+}
+
+// 1 000 links pasted into the keys screen of a store with three keys.
+int childImport() {
+  Child child;
+  if (!child.start(3)) {
+    return 1;
+  }
+  Script script;
+  BusyWatch watch;
+  script.then(1500ms, [&] { child.root->nav().go(NavState::kKeys); });
+  QElapsedTimer sinceImport;
+  script.then(1500ms, [&] {
+    QObject* presenter = child.presenterOf("keysScreen");
+    auto* rows = presenter->property("rows").value<QAbstractItemModel*>();
+    QObject::connect(
+        rows, &QAbstractItemModel::rowsInserted, rows,
+        [&] {
+          child.figures["rows_inserted_ms"] = sinceImport.nsecsElapsed() / 1e6;
+          QObject::connect(
+              child.window, &QQuickWindow::frameSwapped, child.window,
+              [&] { child.figures["rows_drawn_ms"] = sinceImport.nsecsElapsed() / 1e6; },
+              Qt::SingleShotConnection);
+        },
+        Qt::SingleShotConnection);
+    QStringList links;
+    for (int i = 100; i < 1100; ++i) {
+      links << keyLink(i);
+    }
+    const QString text = links.join('\n');
+    watch.start();
+    sinceImport.start();
+    QMetaObject::invokeMethod(presenter, "importText", Q_ARG(QString, text));
+  });
+  script.then(3000ms, [&] {
+    child.figures["import_busy_ms"] = watch.stop();
+    child.figures["keys_after"] = double(child.servers().customKeys().size());
+    child.print("import");
+    QCoreApplication::quit();
+  });
+  script.run();
+  return QGuiApplication::exec();
+}
+
+// Spawns this program with `args`; returns the first line it prints.
+std::string runChild(std::vector<std::string> args) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string self = "/proc/self/exe";
+  std::string child = "--child";
+  std::vector<char*> argv{self.data(), child.data()};
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+    line += c;
+  }
+  close(fds[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return line;
+}
+
+// "tag a=1 b=2" into {a: 1, b: 2}; empty when the tag differs.
+std::map<std::string, double> figuresOf(const std::string& line, const std::string& tag) {
+  std::map<std::string, double> figures;
+  std::istringstream words(line);
+  std::string word;
+  if (!(words >> word) || word != tag) {
+    return figures;
+  }
+  while (words >> word) {
+    const auto equals = word.find('=');
+    if (equals != std::string::npos) {
+      figures[word.substr(0, equals)] = std::stod(word.substr(equals + 1));
+    }
+  }
+  return figures;
+}
+
+void BM_ThousandKeysAgainstThree(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto few = figuresOf(runChild({"keys", "3"}), "keys");
+    const auto many = figuresOf(runChild({"keys", "1000"}), "keys");
+    if (few.empty() || many.empty()) {
+      state.SkipWithError("a child reported nothing");
+      return;
+    }
+    for (const auto& [name, value] : many) {
+      state.counters[name + "_1000"] = value;
+    }
+    for (const char* name : {"rss_kb", "switch_ms", "idle_home_pct"}) {
+      state.counters[std::string(name) + "_3"] = few.at(name);
+    }
+    state.counters["rss_ratio"] = many.at("rss_kb") / few.at("rss_kb");
+    // Idle figures sit near zero: the ratio is taken over a floor of 0.1 % of a core.
+    state.counters["idle_home_ratio"] =
+        std::max(many.at("idle_home_pct"), 0.1) / std::max(few.at("idle_home_pct"), 0.1);
+  }
+}
+BENCHMARK(BM_ThousandKeysAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportThousandLinks(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto figures = figuresOf(runChild({"import"}), "import");
+    if (figures.empty()) {
+      state.SkipWithError("the child reported nothing");
+      return;
+    }
+    for (const auto& [name, value] : figures) {
+      state.counters[name] = value;
+    }
+  }
+}
+BENCHMARK(BM_ImportThousandLinks)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+    QGuiApplication app(argc, argv);
+    const std::string mode = argv[2];
+    if (mode == "keys" && argc == 4) {
+      return childKeys(std::atoi(argv[3]));
+    }
+    return childImport();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
