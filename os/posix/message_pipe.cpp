@@ -61,10 +61,13 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// A zero-length receive is either an empty message or the peer's close.
+// A zero-length receive is either an empty message or the end of the peer's
+// input: a close, or a shutdown of its sending side, which shows only as
+// POLLRDHUP. Once the peer sends no more, every later receive would read the
+// same nothing again, so that ends the connection.
 bool peerHungUp(int fd) {
-  pollfd pfd{fd, POLLIN, 0};
-  return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR)) != 0;
+  pollfd pfd{fd, POLLIN | POLLRDHUP, 0};
+  return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 // Non-blocking connect: a full backlog reads as busy instead of hanging.

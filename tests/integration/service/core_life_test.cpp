@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,44 @@ TEST(CoreLife, TheCoreEndsWithTheConnectionThatStartedIt) {
   ASSERT_EQ(installation.cores().size(), 1u);
   owner.quit();
   EXPECT_TRUE(installation.waitNoCore(6s));
+}
+
+TEST(CoreLife, TheEndOfInputEndsTheConnectionAndItsCore) {
+  ServiceInstallation installation;
+  installation.start();
+  struct Case {
+    const char* name;
+    bool startCore;        // "start" answered before the half-close
+    std::string lastWord;  // sent right before it, answer not yet read
+    std::vector<Reply> replies;
+  };
+  const Case cases[] = {
+      {"before any request", false, "", {}},
+      {"with its core running", true, "", {}},
+      {"after a stop", true, "stop", {kOk}},
+  };
+  for (const auto& c : cases) {
+    auto client = installation.client();
+    ASSERT_TRUE(client.connected()) << c.name;
+    if (c.startCore) {
+      ASSERT_EQ(client.request("start"), kOk) << c.name;
+    }
+    if (!c.lastWord.empty()) {
+      ASSERT_TRUE(client.send(c.lastWord)) << c.name;
+    }
+    ASSERT_TRUE(client.shutDownSending()) << c.name;
+    // A few reads more than expected show a service that keeps answering.
+    std::vector<Reply> replies;
+    for (std::size_t i = 0; i < c.replies.size() + 3; ++i) {
+      const Reply reply = client.read(5s);
+      if (reply == kClosed) {
+        break;
+      }
+      replies.push_back(reply);
+    }
+    EXPECT_EQ(replies, c.replies) << c.name;
+    EXPECT_TRUE(installation.waitNoCore(6s)) << c.name;
+  }
 }
 
 TEST(CoreLife, ACoreThatDiesReportsItsCodeAndLogTail) {

@@ -3,8 +3,12 @@
 // one per line, results on standard output:
 //   send HEX   -> SENT | SENDFAIL
 //   read MS    -> MSG HEX | TIMEOUT | CLOSED | TOOLONG | FAILED
+//   shutdown   -> SHUT | SHUTFAIL: stops sending, keeps reading (half-close)
 //   quit       -> exits, closing the connection
 // Messages travel hex-encoded so newlines and UTF-8 pass untouched.
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +17,22 @@
 
 #include "integration/service/hex.h"
 #include "os/message_pipe.h"
+
+namespace {
+
+// The connection is this program's only socket; PipeConnection has no
+// half-close of its own, as the named pipe on Windows has none.
+bool shutDownSending() {
+  for (int fd = 3; fd < 1024; ++fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+      return ::shutdown(fd, SHUT_WR) == 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using zanvi::os::PipeConnection;
@@ -33,6 +53,10 @@ int main(int argc, char** argv) {
   while (std::cin >> command) {
     if (command == "quit") {
       return 0;
+    }
+    if (command == "shutdown") {
+      std::cout << (shutDownSending() ? "SHUT" : "SHUTFAIL") << std::endl;
+      continue;
     }
     std::cin >> argument;
     if (command == "send") {

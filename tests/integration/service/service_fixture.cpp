@@ -191,6 +191,10 @@ Reply PipeClient::request(const std::string& message, std::chrono::milliseconds 
   return read(limit);
 }
 
+bool PipeClient::shutDownSending() {
+  return process_.writeLine("shutdown") && process_.readLine(10s) == "SHUT";
+}
+
 void PipeClient::quit() {
   process_.writeLine("quit");
   process_.waitExit(5s);

@@ -58,6 +58,8 @@ class PipeClient {
   // send + read with the limit a client gives "start".
   Reply request(const std::string& message,
                 std::chrono::milliseconds limit = std::chrono::milliseconds{15000});
+  // Half-closes: the service sees the end of input, the client still reads.
+  bool shutDownSending();
   void quit();
 
  private:

@@ -107,6 +107,42 @@ TEST(MessagePipe, ReadGivesUpAtItsLimitAndSeesTheClose) {
   EXPECT_FALSE(pair.server.write("to nobody", 1s));
 }
 
+TEST(MessagePipe, TheEndOfThePeersInputReadsAsClosedAnEmptyMessageDoesNot) {
+  using Status = PipeConnection::ReadStatus;
+  struct Case {
+    const char* name;
+    void (*peer)(int fd);
+    Status status;
+    std::optional<std::size_t> waitingAfter;
+  };
+  const Case cases[] = {
+      {"empty message", [](int fd) { EXPECT_EQ(::send(fd, "", 0, 0), 0); }, Status::ok, 0},
+      {"sending side shut", [](int fd) { ::shutdown(fd, SHUT_WR); }, Status::closed, std::nullopt},
+      {"closed", [](int fd) { ::shutdown(fd, SHUT_RDWR); }, Status::closed, std::nullopt},
+  };
+  TempFolder temp;
+  const auto name = temp / "tun.sock";
+  auto listener = PipeListener::listen(name);
+  ASSERT_TRUE(listener);
+  for (const auto& c : cases) {
+    const int peer = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto server = listener->accept();
+    ASSERT_TRUE(server) << c.name;
+    c.peer(peer);
+    Status status{};
+    const auto message = server->read(1s, 255, &status);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(message, c.status == Status::ok ? std::optional<std::string>("") : std::nullopt)
+        << c.name;
+    EXPECT_EQ(server->bytesWaiting(), c.waitingAfter) << c.name;
+    ::close(peer);
+  }
+}
+
 TEST(MessagePipe, ConnectReportsAMissingOrStaleName) {
   TempFolder temp;
   PipeConnection::ConnectError error = PipeConnection::ConnectError::none;
