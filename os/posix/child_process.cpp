@@ -1,7 +1,6 @@
 #include "os/child_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,13 +18,13 @@
 #include <thread>
 #include <utility>
 
+#include "child_wait.h"
+
 extern char** environ;
 
 namespace zanvi::os {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Every child is forked by one thread that lives as long as the process.
 // The kernel's parent-death signal fires when the *thread* that forked goes
@@ -155,10 +153,6 @@ int waitStatusToCode(int status) {
   return 0;
 }
 
-int toPollTimeout(std::chrono::milliseconds limit) {
-  return static_cast<int>(std::clamp<long long>(limit.count(), 0, INT_MAX));
-}
-
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -241,7 +235,7 @@ std::variant<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& r
 
   ChildProcess child;
   child.pid_ = static_cast<std::uint32_t>(forked.pid);
-  child.pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, forked.pid, 0));
+  child.pidfd_ = posix::openPidFd(forked.pid);
   return child;
 }
 
@@ -249,29 +243,10 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit) {
   if (exitCode_ || pid_ == 0) {
     return exitCode_;
   }
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t reaped = ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
-    if (reaped == static_cast<pid_t>(pid_)) {
-      exitCode_ = waitStatusToCode(status);
-      return exitCode_;
-    }
-    if (reaped < 0 && errno != EINTR) {
-      exitCode_ = 0;  // reaped elsewhere (SIGCHLD ignored): the code is lost
-      return exitCode_;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      return std::nullopt;
-    }
-    if (pidfd_ >= 0) {
-      pollfd pfd{pidfd_, POLLIN, 0};
-      ::poll(&pfd, 1, toPollTimeout(left));
-    } else {
-      ::usleep(static_cast<useconds_t>(std::min<long long>(left.count(), 10) * 1000));
-    }
+  if (auto status = posix::reapChild(static_cast<pid_t>(pid_), pidfd_, limit)) {
+    exitCode_ = waitStatusToCode(*status);
   }
+  return exitCode_;
 }
 
 void ChildProcess::stop(std::chrono::milliseconds limit) {
@@ -279,11 +254,9 @@ void ChildProcess::stop(std::chrono::milliseconds limit) {
     return;
   }
   if (!exitCode_) {
-    ::kill(static_cast<pid_t>(pid_), SIGTERM);
-    if (!waitForExit(limit)) {
-      ::kill(static_cast<pid_t>(pid_), SIGKILL);
-      waitForExit(limit);
-    }
+    // Within the limit whatever the child does; one that outlasts it is
+    // reaped later, so the record can be forgotten now.
+    posix::endChild(static_cast<pid_t>(pid_), pidfd_, limit);
   }
   if (pidfd_ >= 0) {
     ::close(pidfd_);

@@ -14,7 +14,9 @@ ElevatedRun runElevated(const std::string& program, const std::vector<std::strin
                         std::chrono::milliseconds limit) {
   std::vector<std::string> argv{"pkexec", program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  auto run = posix::runCommand(argv, limit, /*killOnTimeout=*/false, /*captureOutput=*/false);
+  // Still running at the limit, pkexec is ended and reaped: nobody would wait
+  // for it afterwards.
+  auto run = posix::runCommand(argv, limit, /*captureOutput=*/false);
   ElevatedRun result;
   if (!run.started) {
     return result;

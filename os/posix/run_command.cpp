@@ -2,18 +2,23 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "child_wait.h"
 
 extern char** environ;
 
 namespace zanvi::os::posix {
 namespace {
+
+// How long a program still running at its limit is given to end.
+constexpr std::chrono::milliseconds kEndLimit{2000};
 
 std::vector<std::string> childEnvironment() {
   std::vector<std::string> env;
@@ -38,7 +43,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         bool killOnTimeout, bool captureOutput) {
+                         bool captureOutput) {
   CommandResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -70,14 +75,13 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   }
   result.started = true;
 
+  const int pidfd = openPidFd(pid);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[4096];
-  bool timedOut = false;
   while (captureOutput) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      timedOut = true;
       break;
     }
     pollfd p{out[0], POLLIN, 0};
@@ -86,7 +90,6 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
       continue;
     }
     if (ready <= 0) {
-      timedOut = ready == 0;
       break;
     }
     ssize_t n = read(out[0], buffer, sizeof buffer);
@@ -100,32 +103,19 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   }
   close(out[0]);
 
-  int status = 0;
-  for (;;) {
-    // Without captured output there is no end-of-file to wait for: look for
-    // the exit now and then until the limit.
-    bool look = timedOut || !captureOutput;
-    pid_t done = waitpid(pid, &status, look ? WNOHANG : 0);
-    if (done < 0 && errno == EINTR) {
-      continue;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (auto status = reapChild(pid, pidfd, std::max(left, std::chrono::milliseconds{0}))) {
+    if (WIFEXITED(*status)) {
+      result.exitCode = WEXITSTATUS(*status);
     }
-    if (done == pid) {
-      if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
-      }
-      return result;
-    }
-    if (done == 0 && !captureOutput && std::chrono::steady_clock::now() < deadline) {
-      usleep(10000);
-      continue;
-    }
-    break;
+  } else {
+    // Still running at the limit: nobody waits for it any more, so end it
+    // rather than leave it running or, once it ends, a zombie.
+    endChild(pid, pidfd, kEndLimit);
   }
-  // Still running at the limit.
-  if (killOnTimeout) {
-    kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  if (pidfd >= 0) {
+    close(pidfd);
   }
   return result;
 }

@@ -19,9 +19,9 @@ struct CommandResult {
 };
 
 // `argv[0]` is looked up on PATH. The child gets LC_ALL=C so its messages can
-// be recognised. After `limit` the child is left running and exitCode is
-// nullopt when `killOnTimeout` is false, or killed when it is true.
+// be recognised. A child still running after `limit` is ended (SIGTERM, then
+// SIGKILL) and reaped, and exitCode is nullopt.
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         bool killOnTimeout = true, bool captureOutput = true);
+                         bool captureOutput = true);
 
 }  // namespace zanvi::os::posix

@@ -48,8 +48,10 @@ class ChildProcess {
   // record stays running until stop() so the caller decides when to forget it.
   std::optional<int> waitForExit(std::chrono::milliseconds limit);
 
-  // Ends the process (Linux: SIGTERM, then SIGKILL after `limit`), waits up to
-  // `limit`, releases everything and forgets the child. No-op when not running.
+  // Ends the process and waits for it, `limit` in all (Linux: SIGTERM, then
+  // SIGKILL for the last part of the limit), releases everything and forgets
+  // the child. One still unreaped at the limit is reaped as soon as it ends,
+  // never left a zombie. No-op when not running.
   void stop(std::chrono::milliseconds limit = std::chrono::milliseconds{5000});
 
  private:

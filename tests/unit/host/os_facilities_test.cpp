@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +268,36 @@ TEST(Elevation, PkexecOutcomes) {
     EXPECT_EQ(runElevated("/bin/true", {}, std::chrono::milliseconds{1000}).outcome,
               ElevatedRun::Outcome::failedToStart);
   }
+}
+
+TEST(Elevation, AnInstallStillRunningAtTheLimitIsEndedAndReaped) {
+  struct Case {
+    const char* name;
+    const char* body;  // the rest of a pkexec that writes its pid and runs on
+  };
+  const Case cases[] = {
+      {"ends on SIGTERM", "exec sleep 60"},
+      {"ignores SIGTERM", "trap '' TERM; exec sleep 60"},
+  };
+  const std::string pkexec = TestHome::instance().bin() + "/pkexec";
+  const std::string pidFile = TestHome::instance().root() + "/pkexec.pid";
+  for (const auto& c : cases) {
+    std::filesystem::remove(pidFile);
+    std::ofstream(pkexec, std::ios::trunc) << "#!/bin/sh\necho $$ > '" << pidFile << "'\n"
+                                           << c.body << "\n";
+    chmod(pkexec.c_str(), 0755);
+    const auto started = std::chrono::steady_clock::now();
+    auto run = runElevated("/bin/true", {"install"}, std::chrono::milliseconds{300});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{8}) << c.name;
+    EXPECT_EQ(run.outcome, ElevatedRun::Outcome::finished) << c.name;
+    EXPECT_EQ(run.exitCode, std::nullopt) << c.name;
+    const std::string pid = readFile(pidFile);
+    ASSERT_FALSE(pid.empty()) << c.name;
+    // Gone from the process table: neither running nor a zombie.
+    const std::string proc = "/proc/" + pid.substr(0, pid.find('\n'));
+    EXPECT_NE(access(proc.c_str(), F_OK), 0) << c.name;
+  }
+  TestHome::instance().removeScript("pkexec");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -132,6 +135,97 @@ TEST(ChildProcess, StopEndsEvenAChildThatIgnoresTerminate) {
   EXPECT_TRUE(processGone(politePid));
   EXPECT_TRUE(processGone(stubbornPid));
   EXPECT_EQ(::kill(stubbornPid, 0), -1) << "the child is reaped, not left a zombie";
+}
+
+bool reaped(pid_t pid) {
+  return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
+}
+
+std::string commandOf(pid_t pid) {
+  return readFile("/proc/" + std::to_string(pid) + "/comm");
+}
+
+// Another process that attaches to `pid` as its tracer and never waits for
+// it: the child's end stays invisible to its parent until the tracer goes.
+class Tracer {
+ public:
+  explicit Tracer(pid_t pid) {
+    int seized[2];
+    int hold[2];
+    if (::pipe2(seized, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) {
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(seized[0]);
+      ::close(hold[1]);
+      const char ok = ::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0 ? 1 : 0;
+      [[maybe_unused]] auto sent = ::write(seized[1], &ok, 1);
+      char byte;
+      [[maybe_unused]] auto got = ::read(hold[0], &byte, 1);  // until released
+      ::_exit(0);
+    }
+    ::close(seized[1]);
+    ::close(hold[0]);
+    release_ = hold[1];
+    char ok = 0;
+    attached_ = pid_ > 0 && ::read(seized[0], &ok, 1) == 1 && ok == 1;
+    ::close(seized[0]);
+  }
+  Tracer(const Tracer&) = delete;
+  Tracer& operator=(const Tracer&) = delete;
+  ~Tracer() { release(); }
+  bool attached() const { return attached_; }
+  void release() {
+    if (release_ >= 0) {
+      ::close(release_);
+      release_ = -1;
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool attached_ = false;
+};
+
+TEST(ChildProcess, StopKeepsToItsLimitAndTheChildIsReapedEvenWhenItEndsLater) {
+  struct Case {
+    const char* name;
+    bool traced;  // the child's end is held back past the limit
+  };
+  const Case cases[] = {{"ignores SIGTERM", false}, {"ignores SIGTERM, held by a tracer", true}};
+  TempFolder temp;
+  for (const auto& c : cases) {
+    auto child = spawnShell("trap '' TERM; exec sleep 60", temp / "log");
+    const auto pid = static_cast<pid_t>(child.pid());
+    for (int i = 0; i < 1000 && commandOf(pid) != "sleep\n"; ++i) {
+      std::this_thread::sleep_for(5ms);  // until the trap is set
+    }
+    std::optional<Tracer> tracer;
+    if (c.traced) {
+      tracer.emplace(pid);
+      if (!tracer->attached()) {
+        child.stop(0ms);
+        GTEST_SKIP() << "this system lets no process trace another";
+      }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    child.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << c.name << ": limit 5 s";
+    EXPECT_FALSE(child.running()) << c.name;
+    if (tracer) {
+      tracer->release();
+    }
+    bool gone = reaped(pid);
+    for (int i = 0; i < 500 && !gone; ++i) {
+      std::this_thread::sleep_for(10ms);
+      gone = reaped(pid);
+    }
+    EXPECT_TRUE(gone) << c.name << ": left a zombie";
+    ::waitpid(pid, nullptr, WNOHANG);
+  }
 }
 
 TEST(ChildProcess, OutlivesTheThreadThatLaunchedIt) {
