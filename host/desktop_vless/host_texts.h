@@ -23,6 +23,16 @@ inline constexpr std::string_view kTunStartFailed = "tun_start_failed";
 inline constexpr std::string_view kTunStartFailedPrefix =
     "Не удалось включить режим «весь трафик»: ";
 inline constexpr std::string_view kHelperFailed = "helper_failed";
+// The service program refused to install from the folder it lies in (its exit code 2).
+#ifdef _WIN32
+inline constexpr std::string_view kServiceOutsideInstallFolderText =
+    "Служба ставится только вместе с Zanvi VPN из Program Files — установите приложение "
+    "установщиком ZanviVPN-Setup.exe.";
+#else
+inline constexpr std::string_view kServiceOutsideInstallFolderText =
+    "Служба ставится только вместе с Zanvi VPN из /opt/zanvivpn (или другой папки root в /opt "
+    "или /usr) — установите приложение туда командой sudo cmake --install.";
+#endif
 inline constexpr std::string_view kServiceStoppedAnswering =
     "Служба Zanvi VPN перестала отвечать — режим «весь трафик» отключён.";
 

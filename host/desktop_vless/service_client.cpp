@@ -138,9 +138,7 @@ InstallOutcome InstallHelper(const HostConfig& config) {
     return {true, false, {}};
   }
   if (code == 2) {
-    return {false, false,
-            "Служба ставится только вместе с Zanvi VPN из Program Files — установите приложение "
-            "установщиком ZanviVPN-Setup.exe."};
+    return {false, false, std::string(texts::kServiceOutsideInstallFolderText)};
   }
   return {false, false, "Установка службы завершилась с кодом " + exitCodeText(code) + "."};
 }

@@ -66,9 +66,11 @@ TEST_F(Helper, InstallOutcomes) {
   const Case cases[] = {
       {126, MethodReply::error("helper_failed", "cancelled")},
       {127, MethodReply::error("helper_failed", "Не удалось запустить установку службы.")},
+      // The refusal names the Linux install folder, never Windows files.
       {2, MethodReply::error("helper_failed",
-                             "Служба ставится только вместе с Zanvi VPN из Program Files — "
-                             "установите приложение установщиком ZanviVPN-Setup.exe.")},
+                             "Служба ставится только вместе с Zanvi VPN из /opt/zanvivpn (или "
+                             "другой папки root в /opt или /usr) — установите приложение туда "
+                             "командой sudo cmake --install.")},
       {7, MethodReply::error("helper_failed", "Установка службы завершилась с кодом 7.")},
   };
   for (const auto& c : cases) {
