@@ -22,6 +22,7 @@ zanvi_add_gtest(win32_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/child_launch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/client_check_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/facilities_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system_proxy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_pipe_test.cpp
