@@ -1,6 +1,5 @@
 #include "host/desktop_vless/traffic_stats.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -34,38 +33,51 @@ bool isSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Where a number starts after white space of any length, and where its sign
+// and digits end: the part of the text that strtoll reads in base 10.
+struct NumberSpan {
+  std::size_t begin;
+  std::size_t end;
+  bool hasDigits;
+};
+
+NumberSpan numberAt(std::string_view text, std::size_t p) {
+  while (p < text.size() && isSpace(text[p])) {
+    ++p;
+  }
+  NumberSpan span{p, p, false};
+  if (span.end < text.size() && (text[span.end] == '+' || text[span.end] == '-')) {
+    ++span.end;
+  }
+  while (span.end < text.size() && isDigit(text[span.end])) {
+    ++span.end;
+    span.hasDigits = true;
+  }
+  return span;
+}
+
 }  // namespace
 
 std::int64_t totalAfterKey(std::string_view text, std::string_view quotedKey) {
   auto p = valueStart(text, quotedKey);
-  if (p == std::string_view::npos || p >= text.size()) {
+  if (p == std::string_view::npos) {
     return -1;
   }
-  std::string rest(text.substr(p, 32));
-  char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(rest.c_str(), &end, 10);
-  if (end == rest.c_str()) {
+  const NumberSpan span = numberAt(text, p);
+  if (!span.hasDigits) {
     return -1;
   }
-  return static_cast<std::int64_t>(value);
+  const std::string number(text.substr(span.begin, span.end - span.begin));
+  return static_cast<std::int64_t>(std::strtoll(number.c_str(), nullptr, 10));
 }
 
 bool totalComplete(std::string_view text, std::string_view quotedKey) {
   auto p = valueStart(text, quotedKey);
-  if (p == std::string_view::npos) {
-    return false;
-  }
-  while (p < text.size() && isSpace(text[p])) {
-    ++p;
-  }
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    ++p;
-  }
-  while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-    ++p;
-  }
-  return p < text.size();
+  return p != std::string_view::npos && numberAt(text, p).end < text.size();
 }
 
 std::optional<TrafficTotals> ReadTrafficTotals(int port) {

@@ -15,10 +15,19 @@ TEST(TrafficStats, ReadsTheNumberAfterTheFirstKey) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {R"({"uploadTotal": 123})", 123}, {R"({"uploadTotal":123,)", 123},
-      {R"("uploadTotal":: :  +7x)", 7}, {R"(X-Note: "uploadTotal":5\r\n {"uploadTotal":9})", 5},
-      {R"({"uploadTotal":-4})", -4},    {R"({"uploadTotal":"12"})", -1},
-      {R"({"uploadTotal":)", -1},       {R"({"upload":12})", -1},
+      {R"({"uploadTotal": 123})", 123},
+      {R"({"uploadTotal":123,)", 123},
+      {R"("uploadTotal":: :  +7x)", 7},
+      {R"(X-Note: "uploadTotal":5\r\n {"uploadTotal":9})", 5},
+      {R"({"uploadTotal":-4})", -4},
+      {R"({"uploadTotal":"12"})", -1},
+      {R"({"uploadTotal":)", -1},
+      {R"({"upload":12})", -1},
+      // However much white space or how many leading zeros come first.
+      {"{\"uploadTotal\":\n" + std::string(100, ' ') + "42,", 42},
+      {"{\"uploadTotal\": " + std::string(100, '\t') + "-42,", -42},
+      {"{\"uploadTotal\":\r\n" + std::string(100, ' ') + "x", -1},
+      {"{\"uploadTotal\":" + std::string(40, '0') + "17}", 17},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(totalAfterKey(c.text, "\"uploadTotal\""), c.expected) << c.text;
@@ -26,6 +35,7 @@ TEST(TrafficStats, ReadsTheNumberAfterTheFirstKey) {
   EXPECT_FALSE(totalComplete(R"({"uploadTotal":12)", "\"uploadTotal\""));
   EXPECT_FALSE(totalComplete(R"({"uploadTotal")", "\"uploadTotal\""));
   EXPECT_TRUE(totalComplete(R"({"uploadTotal":12,)", "\"uploadTotal\""));
+  EXPECT_FALSE(totalComplete("{\"uploadTotal\":\n" + std::string(100, ' '), "\"uploadTotal\""));
 }
 
 // A control API stand-in: answers one connection with scripted chunks.
@@ -79,6 +89,10 @@ TEST(TrafficStats, ExchangesWithTheControlApi) {
       {"split after the key",
        {head + R"({"uploadTotal":1,"downloadTotal")", ":77}"},
        std::pair<std::int64_t, std::int64_t>{1, 77}},
+      {"pretty-printed, 100 spaces before each number",
+       {head + "{\n \"uploadTotal\":\n" + std::string(100, ' ') + "5,\n \"downloadTotal\":\n" +
+        std::string(100, ' ') + "6,\n"},
+       std::pair<std::int64_t, std::int64_t>{5, 6}},
       {"download missing", {head + R"({"uploadTotal":1})"}, std::nullopt},
       {"negative", {head + R"({"uploadTotal":-1,"downloadTotal":3})"}, std::nullopt},
       {"not a number", {head + R"({"uploadTotal":null,"downloadTotal":3})"}, std::nullopt},
