@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "os/posix/gsettings.h"
 #include "os/run_once.h"
