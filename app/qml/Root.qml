@@ -22,6 +22,8 @@ Window {
         objectName: "frameLoader"
         anchors.fill: parent
         source: "Frame.qml"
+        // Behind an open sheet nothing takes the focus: Tab stays within the sheet.
+        enabled: !dialogs.sheetOpen
         // Keyed on the language setting: a new value discards the tree and builds it anew.
         property string key: AppPrefs.language
         onKeyChanged: {
@@ -35,6 +37,16 @@ Window {
         id: dialogs
         objectName: "dialogHost"
         Component.onCompleted: Dialogs.host = dialogs
+    }
+
+    // Escape closes the top sheet or dialog, as a tap outside it does, else the top page, as
+    // its back control does.
+    Shortcut {
+        sequence: "Esc"
+        onActivated: {
+            if (dialogs.sheetOpen) dialogs.closeSheet(undefined)
+            else Pages.pop()
+        }
     }
 
     // The logic's sheets and short messages.

@@ -1,7 +1,9 @@
 import QtQuick
 import Zanvi
 
-// Draws sheets, confirmations and short messages over the whole window.
+// Draws sheets, confirmations and short messages over the whole window. While a sheet is
+// open it holds the keyboard focus (the window keeps the rest of the frame out of the Tab
+// order); when it closes the focus goes back to where it was.
 Item {
     id: host
     anchors.fill: parent
@@ -10,6 +12,7 @@ Item {
     property var onSheetClosed: null
     property bool closing: false
     property int generation: 0  // moves on with every sheet shown
+    property Item returnFocus: null
 
     function showSheet(component, properties, onClosed) {
         if (sheetLoader.active && !closing) {
@@ -17,6 +20,9 @@ Item {
             onSheetClosed = null
             sheetLoader.active = false
             if (previous) previous(undefined)
+        }
+        else if (!sheetLoader.active) {
+            returnFocus = Window.activeFocusItem
         }
         closing = false
         generation += 1
@@ -38,6 +44,8 @@ Item {
                 sheetLoader.active = false
                 sheetLoader.sourceComponent = null
                 closing = false
+                KeyFocus.restore(host.returnFocus)
+                host.returnFocus = null
             }
             if (callback) callback(result)
         })
@@ -59,7 +67,8 @@ Item {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.6)
         visible: sheetLoader.active && !host.closing
-        MouseArea { anchors.fill: parent; onClicked: host.closeSheet(undefined) }
+        // Escape does the same from the keyboard.
+        MouseArea { objectName: "sheetBackdrop"; anchors.fill: parent; onClicked: host.closeSheet(undefined) }
     }
 
     Rectangle {
@@ -75,22 +84,29 @@ Item {
         height: Math.min(flick.contentHeight + 48 + hang, host.wide ? host.height - 80 : host.height * 0.9)
         x: (host.width - width) / 2
         y: host.wide ? (host.height - height) / 2 : host.height - height + hang
-        MouseArea { anchors.fill: parent }  // taps on the card do not dismiss it
+        MouseArea { objectName: "sheetShield"; anchors.fill: parent }  // taps on the card do not dismiss it
+        // Inset by the focus ring's width less than the card's padding, so a full-width
+        // control's ring is not cut off.
         Flickable {
             id: flick
-            anchors { fill: parent; margins: 24; bottomMargin: 24 + sheetCard.hang }
+            anchors { fill: parent; margins: 18; bottomMargin: 18 + sheetCard.hang }
             contentWidth: width
-            contentHeight: sheetLoader.item ? sheetLoader.item.implicitHeight : 0
+            contentHeight: sheetLoader.item ? sheetLoader.item.implicitHeight + 12 : 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             Loader {
                 id: sheetLoader
+                objectName: "sheetContent"
                 property var props: ({})
                 active: false
-                width: flick.width
+                x: 6
+                y: 6
+                width: flick.width - 12
                 onLoaded: {
                     for (const key in props) item[key] = props[key]
                     if (item.finished) item.finished.connect(function(result) { host.closeSheet(result) })
+                    // Once laid out: its auto-focus field, else its first control.
+                    Qt.callLater(function() { if (sheetLoader.item) KeyFocus.enter(sheetLoader) })
                 }
             }
         }
@@ -164,23 +180,31 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                id: snackAction
                 objectName: "snackAction"
                 visible: snack.actionLabel !== ""
                 text: snack.actionLabel.toUpperCase()
                 color: Theme.bad
                 font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Bold }
                 anchors.verticalCenter: parent.verticalCenter
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => snackRing.key(event)
+                Accessible.role: Accessible.Button
+                Accessible.name: snack.actionLabel
+                Accessible.onPressAction: press()
+                function press() {
+                    snack.visible = false
+                    if (snack.action) snack.action()
+                }
+                FocusRing { id: snackRing; radius: 2; onPressed: snackAction.press() }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -8
-                    onClicked: {
-                        snack.visible = false
-                        if (snack.action) snack.action()
-                    }
+                    onClicked: snackAction.press()
                 }
             }
         }
-        MouseArea { anchors.fill: parent; z: -1; onClicked: snack.visible = false }
+        MouseArea { objectName: "snackDismiss"; anchors.fill: parent; z: -1; onClicked: snack.visible = false }
         Timer {
             id: snackTimer
             interval: 4000

@@ -1,7 +1,8 @@
 import QtQuick
 import Zanvi
 
-// Outlined button with cream text; without an action drawn at half strength and inert.
+// Outlined button with cream text; without an action drawn at half strength and disabled.
+// Tab reaches it; Enter and Space press it.
 Rectangle {
     id: button
     property string text
@@ -15,8 +16,20 @@ Rectangle {
     border { color: Theme.alpha(Theme.cream, 0.45); width: 1.5 }
     readonly property bool enabledAction: action !== null && action !== undefined
     opacity: enabledAction ? 1.0 : 0.5
+    enabled: enabledAction
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: press()
+
+    function press() {
+        if (!enabledAction) return
+        AppFx.tap()
+        button.clicked()
+        button.action()
+    }
+    FocusRing { id: ring; onPressed: button.press() }
 
     Row {
         id: row
@@ -40,10 +53,6 @@ Rectangle {
         anchors.fill: parent
         enabled: button.enabledAction
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            AppFx.tap()
-            button.clicked()
-            button.action()
-        }
+        onClicked: button.press()
     }
 }

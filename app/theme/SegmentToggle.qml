@@ -1,7 +1,9 @@
 import QtQuick
 import Zanvi
 
-// Equal segments in a row, the selected one cream; a tap on another one selects it.
+// Equal segments in a row, the selected one cream; a tap on another one selects it. From the
+// keyboard it is one stop, the selected segment: Left and Right select the neighbour, as in a
+// group of radio buttons.
 Rectangle {
     id: toggle
     property var labels: []
@@ -12,30 +14,55 @@ Rectangle {
     radius: 6
     color: "transparent"
     border { color: Theme.border; width: 1 }
+
+    function choose(at) {
+        if (at < 0 || at >= labels.length || at === index || !action) return
+        AppFx.select()
+        action(at)
+    }
     Row {
         anchors.fill: parent
         anchors.margins: 3
         Repeater {
+            id: segments
             model: toggle.labels
             Rectangle {
+                id: segment
+                objectName: toggle.objectName + "Segment" + index
+                readonly property bool selected: index === toggle.index
                 width: (toggle.width - 6) / toggle.labels.length
                 height: toggle.height - 6
                 radius: 4
-                color: index === toggle.index ? Theme.cream : "transparent"
+                color: selected ? Theme.cream : "transparent"
+                activeFocusOnTab: selected
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: toggle.choose(index)
+                Keys.onPressed: (event) => {
+                    const step = event.key === Qt.Key_Left ? -1 : (event.key === Qt.Key_Right ? 1 : 0)
+                    if (step === 0 || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+                        ring.key(event)
+                        return
+                    }
+                    event.accepted = true
+                    const next = index + step
+                    toggle.choose(next)
+                    // The toggle may be gone with its page (a choice can replace it).
+                    const item = segments.itemAt(next)
+                    if (item) item.forceActiveFocus(Qt.TabFocusReason)
+                }
+                FocusRing { id: ring; onPressed: toggle.choose(index) }
                 Text {
                     anchors.centerIn: parent
                     text: modelData.toUpperCase()
-                    color: index === toggle.index ? Theme.background : Theme.secondary
+                    color: segment.selected ? Theme.background : Theme.secondary
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        if (index !== toggle.index && toggle.action) {
-                            AppFx.select()
-                            toggle.action(index)
-                        }
-                    }
+                    onClicked: toggle.choose(index)
                 }
             }
         }

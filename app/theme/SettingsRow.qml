@@ -2,12 +2,15 @@ import QtQuick
 import Zanvi
 
 // Icon, title, optional subline and trailing element, optional divider. With an action and no
-// trailing element: a chevron, or a north-east arrow for links that leave the app.
+// trailing element: a chevron, or a north-east arrow for links that leave the app. With an
+// action it is a button (a link when it leaves the app) that Tab reaches and Enter and Space
+// press; a trailing switch is named by the row's title.
 Item {
     id: row
     property string icon
     property string title
     property string subline
+    property bool sublineCaps: true  // false for text that must keep its case, like a path
     property bool destructive: false
     property bool external: false
     property bool divider: true
@@ -16,6 +19,19 @@ Item {
     implicitHeight: Math.max(56, column.implicitHeight + 24)
     implicitWidth: 320
     readonly property color ink: destructive ? Theme.bad : Theme.cream
+    activeFocusOnTab: !!action
+    Keys.onPressed: (event) => ring.key(event)
+    Accessible.role: action ? (external ? Accessible.Link : Accessible.Button) : Accessible.Grouping
+    Accessible.name: title
+    Accessible.description: subline
+    Accessible.onPressAction: press()
+
+    function press() {
+        if (!row.action) return
+        AppFx.tap()
+        row.action()
+    }
+    FocusRing { id: ring; radius: 0; onPressed: row.press() }
 
     Rectangle {
         anchors.fill: parent
@@ -49,7 +65,7 @@ Item {
         Text {
             visible: row.subline !== ""
             width: parent.width
-            text: row.subline.toUpperCase()
+            text: row.sublineCaps ? row.subline.toUpperCase() : row.subline
             color: Theme.secondary
             elide: Text.ElideRight
             font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
@@ -61,8 +77,10 @@ Item {
         height: parent.height
         anchors { right: parent.right; rightMargin: 16 }
         Loader {
+            id: tailLoader
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: row.trailing
+            onLoaded: if (item.label !== undefined && item.label === "") item.label = Qt.binding(function() { return row.title })
         }
         Icon {
             visible: !row.trailing && !!row.action
@@ -83,6 +101,6 @@ Item {
         anchors.fill: parent
         enabled: !!row.action
         z: -1
-        onClicked: { AppFx.tap(); row.action() }
+        onClicked: row.press()
     }
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import Zanvi
 
-// Filled cream button: capitals, optional icon; without an action drawn at half strength.
+// Filled cream button: capitals, optional icon; without an action drawn at half strength and
+// disabled. Tab reaches it; Enter and Space press it.
 Rectangle {
     id: button
     property string text
@@ -17,8 +18,21 @@ Rectangle {
     color: fill
     opacity: enabledAction ? (mouse.pressed ? 0.85 : 1.0) : 0.5
     readonly property bool enabledAction: action !== null && action !== undefined
+    enabled: enabledAction
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.description: busy ? L.t("выполняется", "in progress") : ""
+    Accessible.onPressAction: press()
+
+    function press() {
+        if (!enabledAction || busy) return
+        AppFx.tap()
+        button.clicked()
+        button.action()
+    }
+    FocusRing { id: ring; onPressed: button.press() }
 
     Row {
         id: row
@@ -60,10 +74,6 @@ Rectangle {
         anchors.fill: parent
         enabled: button.enabledAction && !button.busy
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            AppFx.tap()
-            button.clicked()
-            button.action()
-        }
+        onClicked: button.press()
     }
 }

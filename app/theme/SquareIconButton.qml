@@ -1,7 +1,8 @@
 import QtQuick
 import Zanvi
 
-// A 44 square icon button with a tooltip; no feedback of its own.
+// A 44 square icon button with a tooltip, which also names it for screen readers; no feedback
+// of its own. Tab reaches it; Enter and Space press it; disabled, it is skipped.
 Rectangle {
     id: button
     property string icon
@@ -12,8 +13,12 @@ Rectangle {
     radius: 6
     color: mouse.containsMouse ? Theme.alpha(Theme.cream, 0.08) : "transparent"
     border { color: Theme.border; width: 1 }
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    Accessible.onPressAction: if (enabled) clicked()
+    FocusRing { id: ring; onPressed: button.clicked() }
     Icon { anchors.centerIn: parent; name: button.icon; size: 20 }
     MouseArea {
         id: mouse
@@ -22,7 +27,7 @@ Rectangle {
         onClicked: button.clicked()
     }
     Rectangle {
-        visible: mouse.containsMouse && button.tooltip !== ""
+        visible: (mouse.containsMouse || (button.activeFocus && KeyFocus.cue)) && button.tooltip !== ""
         y: parent.height + 6
         anchors.horizontalCenter: parent.horizontalCenter
         width: tip.implicitWidth + 12

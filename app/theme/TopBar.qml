@@ -17,7 +17,7 @@ Item {
 
     Column {
         id: column
-        anchors { left: parent.left; right: tail.left; top: parent.top; topMargin: 12 }
+        anchors { left: parent.left; right: tail.left; rightMargin: tail.width > 0 ? 12 : 0; top: parent.top; topMargin: 12 }
         spacing: 6
         Row {
             visible: bar.brand && bar.narrow
@@ -30,30 +30,26 @@ Item {
                 font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
             }
         }
-        Row {
+        BackButton {
+            objectName: "topBarBack"
             visible: bar.back
-            spacing: 4
-            Icon { name: "back"; size: 16; color: Theme.secondary }
-            Text {
-                text: L.t("Назад", "Back")
-                color: Theme.secondary
-                font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
-                MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -8
-                    onClicked: bar.backPressed()
-                }
-            }
+            onClicked: bar.backPressed()
         }
         Text {
+            width: parent.width
             text: bar.title.toUpperCase()
             color: Theme.cream
+            elide: Text.ElideRight
             font { family: Theme.display; pixelSize: bar.narrow ? 28 : 36; weight: Font.Bold }
+            Accessible.role: Accessible.Heading
+            Accessible.name: bar.title
         }
         Text {
             visible: bar.subtitle !== ""
+            width: parent.width
             text: bar.subtitle
             color: Theme.secondary
+            wrapMode: Text.Wrap
             font { family: Theme.body; pixelSize: 14 }
         }
     }

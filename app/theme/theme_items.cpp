@@ -7,6 +7,7 @@
 #include "app/core/diagnostics.h"
 #include "app/theme/edge_glow.h"
 #include "app/theme/flood_surface.h"
+#include "app/theme/key_focus.h"
 #include "app/theme/mascot.h"
 #include "app/theme/pixel_logo.h"
 
@@ -30,6 +31,8 @@ void registerThemeItems() {
   qmlRegisterType<EdgeGlow>("Zanvi", 1, 0, "EdgeGlow");
   qmlRegisterType<Mascot>("Zanvi", 1, 0, "Mascot");
   qmlRegisterType<PixelLogo>("Zanvi", 1, 0, "PixelLogo");
+  qmlRegisterSingletonType<KeyFocus>(
+      "Zanvi", 1, 0, "KeyFocus", [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeyFocus; });
 }
 
 }  // namespace zanvi

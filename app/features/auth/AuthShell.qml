@@ -20,34 +20,20 @@ Rectangle {
         id: bar
         height: 52
         anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 20; rightMargin: 20 }
-        Item {
+        BackButton {
             objectName: "authBack"
             visible: shell.back
-            width: backRow.implicitWidth
-            height: backRow.implicitHeight
+            iconSize: 18
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-            Row {
-                id: backRow
-                spacing: 4
-                Icon { name: "back"; size: 18; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: L.t("Назад", "Back")
-                    color: Theme.secondary
-                    anchors.verticalCenter: parent.verticalCenter
-                    font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
-                }
-            }
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -8
-                onClicked: shell.backPressed()
-            }
+            onClicked: shell.backPressed()
         }
         Text {
             objectName: "authTitle"
             text: shell.title
             color: Theme.cream
             anchors.centerIn: parent
+            Accessible.role: Accessible.Heading
+            Accessible.name: shell.title
             font { family: Theme.mono; preferShaping: false; pixelSize: 13; weight: Font.Medium; letterSpacing: 1 }
         }
         Rectangle {

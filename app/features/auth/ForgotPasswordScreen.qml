@@ -27,6 +27,7 @@ AuthShell {
         id: email
         objectName: "resetEmail"
         width: parent.width
+        autoFocus: true
         visible: !page.presenter.sent
         label: "email"
         hint: "you@example.com"

@@ -40,6 +40,7 @@ AuthShell {
         id: email
         objectName: "registerEmail"
         width: parent.width
+        autoFocus: true
         label: "email"
         hint: "you@example.com"
         inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase

@@ -12,6 +12,26 @@ Rectangle {
     readonly property QtObject presenter: AppRoot.createPresenter("subscription", page)
     color: Theme.background
 
+    // A new period or a purchase rebuilds the chips and the cards: the keyboard focus goes
+    // back to the same place in the rebuilt row. (Run from the page: the pressed delegate
+    // is gone by then.)
+    function choosePeriod(index) {
+        presenter.selectPeriod(index)
+        refocus(chipRepeater, index)
+    }
+    function pressPlan(id, index) {
+        presenter.press(id, page)
+        refocus(cardRepeater, index)
+    }
+    function refocus(repeater, index) {
+        Qt.callLater(function() {
+            const focused = Window.activeFocusItem
+            if (focused && focused.visible) return
+            const item = repeater.itemAt(index)
+            if (item) KeyFocus.enter(item)
+        })
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -45,17 +65,30 @@ Rectangle {
 
                 SectionLabel { width: parent.width; text: L.t("Период", "Period") }
                 Flow {
+                    id: chips
                     objectName: "periodChips"
                     width: parent.width
                     spacing: 8
                     Repeater {
+                        id: chipRepeater
                         model: page.presenter.periods
                         Rectangle {
+                            id: chip
                             objectName: "periodChip" + index
                             readonly property bool selected: modelData.selected
                             height: 36
                             width: chipRow.implicitWidth + 28
                             radius: 6
+                            // Tab reaches every chip, the arrows move along the row, Enter and
+                            // Space choose.
+                            activeFocusOnTab: true
+                            Keys.onPressed: (event) => ring.key(event)
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label + (modelData.discount !== "" ? " " + modelData.discount : "")
+                            Accessible.checkable: true
+                            Accessible.checked: selected
+                            Accessible.onPressAction: page.choosePeriod(index)
+                            FocusRing { id: ring; group: chips; onPressed: page.choosePeriod(index) }
                             color: selected ? Theme.cream : "transparent"
                             border { color: selected ? Theme.cream : Theme.border; width: 1 }
                             Row {
@@ -64,14 +97,14 @@ Rectangle {
                                 spacing: 8
                                 Text {
                                     text: modelData.label
-                                    color: parent.parent.selected ? Theme.background : Theme.cream
+                                    color: chip.selected ? Theme.background : Theme.cream
                                     font { family: Theme.body; pixelSize: 14; weight: Font.Medium }
                                 }
                                 Text {
                                     objectName: "periodDiscount" + index
                                     visible: modelData.discount !== ""
                                     text: modelData.discount
-                                    color: parent.parent.selected ? Theme.background : Theme.good
+                                    color: chip.selected ? Theme.background : Theme.good
                                     font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Bold }
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
@@ -135,6 +168,7 @@ Rectangle {
                     DaysSlider {
                         objectName: "daysSlider"
                         width: Math.min(parent.width, 420)
+                        label: L.t("дней", "days")
                         from: 7
                         to: 29
                         value: page.presenter.days
@@ -170,7 +204,7 @@ Rectangle {
                             height: page.wide ? Math.max(cards.tallest, implicitHeight) : implicitHeight
                             onImplicitHeightChanged: cards.measure()
                             Component.onCompleted: cards.measure()
-                            onPressed: page.presenter.press(modelData.id, page)
+                            onPressed: page.pressPlan(modelData.id, index)
                         }
                     }
                     function measure() {
@@ -184,10 +218,21 @@ Rectangle {
                 }
 
                 Text {
+                    id: refund
                     objectName: "refundLink"
                     anchors.horizontalCenter: parent.horizontalCenter
                     topPadding: 6
                     bottomPadding: 6
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => refundRing.key(event)
+                    Accessible.role: Accessible.Link
+                    Accessible.name: L.t("Возврат в течение 30 дней · политика возврата", "30-day refund · refund policy")
+                    Accessible.onPressAction: open()
+                    function open() {
+                        AppFx.tap()
+                        page.presenter.openRefundPolicy()
+                    }
+                    FocusRing { id: refundRing; radius: 2; onPressed: refund.open() }
                     text: L.t("ВОЗВРАТ В ТЕЧЕНИЕ 30 ДНЕЙ · ПОЛИТИКА ВОЗВРАТА",
                               "30-DAY REFUND · REFUND POLICY")
                     color: Theme.secondary
@@ -198,10 +243,7 @@ Rectangle {
                         anchors.margins: -6
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            AppFx.tap()
-                            page.presenter.openRefundPolicy()
-                        }
+                        onClicked: refund.open()
                     }
                 }
             }

@@ -13,11 +13,25 @@ Item {
     property bool divider: true
     signal toggled()
     implicitHeight: header.height + answerBox.height
-
+    function press() {
+        AppFx.tap()
+        row.toggled()
+    }
+    // The question is a button Tab reaches (Enter or Space opens or closes it); Up and Down
+    // move between the questions. Open, it reads as pressed, and its answer follows it.
     Item {
         id: header
+        objectName: row.objectName + "Question"
         width: parent.width
         height: Math.max(56, questionText.implicitHeight + 28)
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => ring.key(event)
+        Accessible.role: Accessible.Button
+        Accessible.name: row.question
+        Accessible.checkable: true
+        Accessible.checked: row.open
+        Accessible.onPressAction: row.press()
+        FocusRing { id: ring; radius: 0; group: row.parent; horizontal: false; onPressed: row.press() }
         Text {
             id: numberText
             text: row.number
@@ -71,7 +85,7 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
-        onClicked: { AppFx.tap(); row.toggled() }
+        onClicked: row.press()
     }
     Rectangle {
         visible: row.divider

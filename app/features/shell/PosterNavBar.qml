@@ -33,6 +33,26 @@ Rectangle {
                                                       : (bar.onHome ? Theme.alpha(Theme.cream, 0.55) : Theme.secondary)
                 width: bar.width / bar.tabs.length
                 height: bar.height
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => ring.key(event)
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.selectable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: open()
+                function open() {
+                    if (selected) return
+                    AppFx.select()
+                    NavState.go(modelData.index)
+                }
+                // Left and Right move along the bar.
+                FocusRing {
+                    id: ring
+                    anchors.margins: 6
+                    group: bar
+                    vertical: false
+                    onPressed: barItem.open()
+                }
                 Column {
                     anchors.centerIn: parent
                     spacing: 4
@@ -53,12 +73,7 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        if (!barItem.selected) {
-                            AppFx.select()
-                            NavState.go(modelData.index)
-                        }
-                    }
+                    onClicked: barItem.open()
                 }
             }
         }

@@ -52,6 +52,21 @@ Rectangle {
                 width: navColumn.width
                 height: 40
                 radius: 6
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => ring.key(event)
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.label
+                Accessible.description: "Ctrl+" + (index + 1)
+                Accessible.selectable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: open()
+                function open() {
+                    if (selected) return
+                    AppFx.select()
+                    NavState.go(modelData)
+                }
+                // Up and Down move along the column.
+                FocusRing { id: ring; group: navColumn; horizontal: false; onPressed: item.open() }
                 color: selected ? Theme.alpha(Theme.cream, 0.1)
                                 : (hover.containsMouse ? Theme.alpha(Theme.cream, 0.05) : "transparent")
                 Rectangle {
@@ -75,7 +90,7 @@ Rectangle {
                     font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: item.selected ? Font.Bold : Font.Medium; letterSpacing: 1 }
                 }
                 Text {
-                    visible: hover.containsMouse || item.selected
+                    visible: hover.containsMouse || item.selected || (item.activeFocus && KeyFocus.cue)
                     text: "Ctrl+" + (index + 1)
                     color: Theme.faint
                     anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
@@ -86,12 +101,7 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        if (!item.selected) {
-                            AppFx.select()
-                            NavState.go(modelData)
-                        }
-                    }
+                    onClicked: item.open()
                 }
             }
         }
@@ -125,9 +135,18 @@ Rectangle {
         }
         Rectangle { width: parent.width; height: 1; color: Theme.divider }
         Item {
+            id: account
             objectName: "accountRow"
             width: parent.width
             height: 40
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => accountRing.key(event)
+            Accessible.role: Accessible.Button
+            Accessible.name: side.presenter.accountTitle !== "" ? side.presenter.accountTitle
+                                                              : side.presenter.accountSubline
+            Accessible.description: side.presenter.accountSubline
+            Accessible.onPressAction: side.presenter.openAccount(account)
+            FocusRing { id: accountRing; radius: 4; onPressed: side.presenter.openAccount(account) }
             Icon {
                 id: personIcon
                 name: side.presenter.guest ? "personAdd" : "person"
@@ -155,7 +174,7 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: side.presenter.openAccount(parent)
+                onClicked: side.presenter.openAccount(account)
             }
         }
         Text {
