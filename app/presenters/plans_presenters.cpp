@@ -1,14 +1,19 @@
 // The presenters of the subscription screen and the connection mode sheet.
 
 #include <QDesktopServices>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include "app/app_objects.h"
 #include "app/core/api/payments_service.h"
+#include "app/core/diagnostics.h"
 #include "app/features/mode/mode_sheet_presenter.h"
 #include "app/features/plans/subscription_presenter.h"
+#include "app/features/settings/settings_presenter.h"
 
 namespace zanvi {
 
@@ -36,8 +41,29 @@ QObject* makeSubscription(AppObjects& o, QObject* owner) {
                                    {o.auth.get()}, owner);
 }
 
+// Shows the mode sheet again through the same opener the settings screen uses. One opener per
+// engine, kept as its child: the sheets it makes live in its context.
+void reopenModeSheet(QQmlEngine& engine, const QVariantMap& helperStatus, bool vpnActive) {
+  const QString name = QStringLiteral("modeSheetOpener");
+  QObject* opener = engine.findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+  if (opener == nullptr) {
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/zanvi/app/features/mode/ModeSheetOpener.qml")));
+    opener = component.create();
+    if (opener == nullptr) {
+      diagnostic(QStringLiteral("mode sheet: ") + component.errorString());
+      return;
+    }
+    opener->setObjectName(name);
+    opener->setParent(&engine);
+  }
+  QMetaObject::invokeMethod(opener, "open", Q_ARG(QVariant, helperStatus),
+                            Q_ARG(QVariant, vpnActive));
+}
+
 // The presenter outlives its sheet while a service installation it started still runs: the
-// flow's service sheet takes the mode sheet's place on screen.
+// flow's service sheet takes the mode sheet's place on screen, and the mode sheet comes back
+// when the tunnel was not taken.
 QObject* makeModeSheet(AppObjects& o, QObject* owner) {
   ConnectFlow* flow = o.flow.get();
   DesktopBridge* bridge = o.bridge.get();
@@ -51,6 +77,17 @@ QObject* makeModeSheet(AppObjects& o, QObject* owner) {
   QObject::connect(o.ui.get(), &QuickUiPorts::sheetFinished, presenter,
                    &ModeSheetPresenter::flowSheetClosed);
   QObject::connect(presenter, &ModeSheetPresenter::done, presenter, &QObject::deleteLater);
+  if (QQmlEngine* engine = owner != nullptr ? qmlEngine(owner) : nullptr) {
+    VpnService* vpn = o.vpn.get();
+    QPointer<QQmlEngine> weakEngine(engine);
+    QObject::connect(
+        presenter, &ModeSheetPresenter::returnRequested, presenter, [presenter, vpn, weakEngine] {
+          if (weakEngine) {
+            reopenModeSheet(*weakEngine, SettingsPresenter::helperStatusMap(presenter->status()),
+                            vpn->state() != VpnConnectionState::disconnected);
+          }
+        });
+  }
   // The sheet leaves the window at once when it closes or is replaced; its deletion comes later.
   if (auto* item = qobject_cast<QQuickItem*>(owner)) {
     QObject::connect(item, &QQuickItem::windowChanged, presenter,

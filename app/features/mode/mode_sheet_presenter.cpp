@@ -144,8 +144,15 @@ QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
       co_return;
     }
     status_ = fresh;
+    if (usable == false) {
+      // Proxy mode was picked in the service sheet; it stays picked, as in the connect flow.
+      prefs_.setDesktopTunnel(false);
+    }
     emit changed();
     if (usable != true) {
+      if (sheet->gone) {
+        emit returnRequested();
+      }
       finishIfGone();
       co_return;
     }

@@ -24,7 +24,8 @@ class ConsoleLog;
 //
 // The flow's own service sheet may take the mode sheet's place on screen; the choice then
 // carries on, and the mode sheet counts as open until it ends. Only a sheet closed by the user
-// stops it.
+// stops it. A choice that ends without the tunnel asks for the sheet back, with the status the
+// service has now. Proxy mode picked in the service sheet is the user's choice and is kept.
 class ModeSheetPresenter : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool serviceReady READ serviceReady NOTIFY changed)
@@ -75,6 +76,9 @@ class ModeSheetPresenter : public QObject {
   void changed();
   // The sheet should close; `choice` is "tunnel", "proxy", "allTraffic" or "onlyBlocked".
   void closeRequested(const QString& choice);
+  // The flow's sheet pushed this one aside and the tunnel was not taken: show the mode sheet
+  // again, with `status()`.
+  void returnRequested();
   // The sheet is gone and nothing runs any more: the presenter may go.
   void done();
 

@@ -2,6 +2,7 @@ import QtQuick
 import Zanvi
 import "../../theme"
 import "../auth"
+import "../mode"
 
 // Tab 3: the account, the effects, the VPN options, the language and the "about" links.
 Rectangle {
@@ -27,16 +28,10 @@ Rectangle {
     Component { id: deleteSheet; DeleteAccountSheet {} }
     Component { id: referralSheet; ReferralSheet {} }
 
+    ModeSheetOpener { id: modeSheetOpener }
     Connections {
         target: page.presenter
-        function onModeSheetReady(helperStatus, vpnActive) {
-            const sheet = Qt.createComponent("../mode/ModeSheet.qml")
-            if (sheet.status !== Component.Ready) {
-                console.warn("[ZanviVPN] mode sheet: " + sheet.errorString())
-                return
-            }
-            Dialogs.showSheet(sheet, { helperStatus: helperStatus, vpnActive: vpnActive })
-        }
+        function onModeSheetReady(helperStatus, vpnActive) { modeSheetOpener.open(helperStatus, vpnActive) }
     }
 
     Flickable {

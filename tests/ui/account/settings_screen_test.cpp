@@ -135,6 +135,7 @@ TEST_F(SettingsScreen, TheModeRowAsksTheHostForTheServiceStatus) {
   clickRow(QStringLiteral("protectionModeRow"));
   EXPECT_TRUE(waitUntil(
       [&] { return std::count(hostCalls.begin(), hostCalls.end(), "helper.status") == 1; }));
+  EXPECT_TRUE(waitShown(QStringLiteral("modeSheet"))) << "the mode sheet opens with the status";
 }
 
 TEST_F(SettingsScreen, TheReferralSheetShowsTheLinkCopiesAndShares) {

@@ -152,16 +152,21 @@ TEST_F(ModeSheetLogic, TunnelWithAReadyServiceNeedsNoInstallation) {
 TEST_F(ModeSheetLogic, TunnelInstallsTheServiceAndChoosesOnlyWhenItIsUsable) {
   const struct {
     const char* name;
+    bool tunnelBefore;
     std::optional<bool> result;
     HelperStatus after;
+    bool tunnelAfter;
   } cases[] = {
-      {"installed", true, statusOf(true, true)},
-      {"proxy chosen in the service sheet", false, statusOf(false, false)},
-      {"installed but not responding", std::nullopt, statusOf(true, false)},
+      {"installed", false, true, statusOf(true, true), true},
+      // The user's choice of proxy mode is kept, as the connect flow keeps it.
+      {"proxy chosen in the service sheet", true, false, statusOf(false, false), false},
+      {"installed but not responding", true, std::nullopt, statusOf(true, false), true},
+      {"installed but not responding, proxy before", false, std::nullopt, statusOf(true, false),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    prefs.setDesktopTunnel(false);
+    prefs.setDesktopTunnel(c.tunnelBefore);
     presenter->setStatus(statusOf(false, false));
     statusAfter = c.after;
     closes->clear();
@@ -178,7 +183,7 @@ TEST_F(ModeSheetLogic, TunnelInstallsTheServiceAndChoosesOnlyWhenItIsUsable) {
     EXPECT_FALSE(presenter->busy());
     EXPECT_EQ(statusCalls, 1) << "the status is fetched again";
     EXPECT_EQ(presenter->status(), c.after);
-    EXPECT_EQ(prefs.desktopTunnel(), c.result == true);
+    EXPECT_EQ(prefs.desktopTunnel(), c.tunnelAfter);
     EXPECT_EQ(closedWith(), c.result == true ? QString("tunnel") : QString())
         << "an unsuccessful installation keeps the sheet open";
   }
@@ -202,21 +207,57 @@ TEST_F(ModeSheetLogic, ClosingTheSheetDuringTheInstallationLeavesTheModeAlone) {
   EXPECT_EQ(done->count(), 1);
 }
 
-TEST_F(ModeSheetLogic, ThePushedAsideSheetStillTakesTheInstalledTunnel) {
-  prefs.setDesktopTunnel(false);
+TEST_F(ModeSheetLogic, ThePushedAsideSheetTakesTheTunnelOrComesBack) {
+  const struct {
+    const char* name;
+    std::optional<bool> result;
+    HelperStatus after;
+    bool tunnelAfter;
+    bool comesBack;
+  } cases[] = {
+      {"installed", true, statusOf(true, true), true, false},
+      {"proxy chosen in the service sheet", false, statusOf(false, false), false, true},
+      {"installed but not responding", std::nullopt, statusOf(true, false), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModeSheetPresenter::Ports ports;
+    ports.ensureHelper = [this](ViewContextPtr view) -> QCoro::Task<std::optional<bool>> {
+      installView = view;
+      co_return co_await installResult;
+    };
+    ports.helperStatus = [&c]() -> QCoro::Task<HelperStatus> { co_return c.after; };
+    ModeSheetPresenter sheet(prefs, console, std::move(ports));
+    QSignalSpy returns(&sheet, &ModeSheetPresenter::returnRequested);
+    QSignalSpy finished(&sheet, &ModeSheetPresenter::done);
+    prefs.setDesktopTunnel(true);
+    sheet.chooseTunnel();
+    ASSERT_TRUE(installResult.waiting());
+
+    // The flow's service sheet takes the mode sheet's place, and the user answers it.
+    sheet.sheetGone();
+    sheet.flowSheetShown();
+    testing::pump();
+    sheet.flowSheetClosed();
+    EXPECT_TRUE(installView->mounted());
+
+    installResult.open(c.result);
+    EXPECT_EQ(prefs.desktopTunnel(), c.tunnelAfter);
+    EXPECT_EQ(returns.count(), c.comesBack ? 1 : 0);
+    EXPECT_EQ(sheet.status(), c.after) << "what the returning sheet shows";
+    EXPECT_EQ(finished.count(), 1) << "this presenter's sheet is gone either way";
+  }
+}
+
+TEST_F(ModeSheetLogic, ASheetClosedByTheUserDoesNotComeBack) {
+  QSignalSpy returns(presenter.get(), &ModeSheetPresenter::returnRequested);
+  prefs.setDesktopTunnel(true);
   presenter->chooseTunnel();
-  ASSERT_TRUE(installResult.waiting());
-
-  // The flow's service sheet takes the mode sheet's place; the user picks the installation.
-  presenter->sheetGone();
-  presenter->flowSheetShown();
+  presenter->sheetGone();  // closed by the user, no flow sheet shown
   testing::pump();
-  presenter->flowSheetClosed();
-  EXPECT_TRUE(installView->mounted());
-
-  installResult.open(true);
-  EXPECT_TRUE(prefs.desktopTunnel());
-  EXPECT_EQ(done->count(), 1);
+  installResult.open(false);
+  EXPECT_TRUE(returns.isEmpty());
+  EXPECT_TRUE(prefs.desktopTunnel()) << "nothing was chosen for a closed sheet";
 }
 
 TEST_F(ModeSheetLogic, AFailingStatusCallEndsInTheConsoleNotInAStuckSheet) {

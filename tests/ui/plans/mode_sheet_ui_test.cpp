@@ -101,6 +101,29 @@ TEST_F(ModeSheetUi, TunnelInstallsTheMissingServiceFirst) {
   EXPECT_EQ(find("modeSheet"), nullptr);
 }
 
+TEST_F(ModeSheetUi, ProxyFromTheServiceSheetIsKeptAndTheModeSheetComesBack) {
+  scriptService();
+  boot("en");
+  root().prefs().setDesktopTunnel(true);
+  open({{"installed", false}}, false);
+  click("modeTunnel");
+  ASSERT_NE(find("choiceSheet"), nullptr);
+  polish(*window());
+  click("sheetChoice_proxy");
+  settle(10);
+  EXPECT_EQ(find("choiceSheet"), nullptr);
+  ASSERT_NE(find("modeSheet"), nullptr) << "the mode sheet stays open";
+  EXPECT_EQ(text("modeServiceLine"), "ZANVI VPN SERVICE NOT INSTALLED");
+  EXPECT_FALSE(root().prefs().desktopTunnel()) << "the proxy choice is kept";
+  EXPECT_TRUE(marked("modeProxy"));
+  EXPECT_FALSE(marked("modeTunnel"));
+  EXPECT_EQ(std::count(hostCalls.begin(), hostCalls.end(), "helper.install"), 0);
+
+  tapBesideTheSheet();  // the returned sheet closes like any other
+  settle(10);
+  EXPECT_EQ(find("modeSheet"), nullptr);
+}
+
 TEST_F(ModeSheetUi, ClosingTheInstallationOfferMidwayKeepsTheProxy) {
   scriptService();
   boot("en");
@@ -114,6 +137,7 @@ TEST_F(ModeSheetUi, ClosingTheInstallationOfferMidwayKeepsTheProxy) {
   EXPECT_FALSE(root().prefs().desktopTunnel());
   EXPECT_EQ(std::count(hostCalls.begin(), hostCalls.end(), "helper.install"), 0);
   EXPECT_FALSE(serviceInstalled);
+  EXPECT_NE(find("modeSheet"), nullptr) << "only the offer closed: the mode sheet is back";
 }
 
 }  // namespace

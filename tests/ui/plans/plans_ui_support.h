@@ -36,16 +36,14 @@ inline std::unique_ptr<QObject> openModeSheet(QQmlEngine& engine, const QVariant
   auto opener = makeQml(engine, R"(
 import QtQuick
 import "../theme"
-QtObject {
+import "../features/mode"
+ModeSheetOpener {
     property var status
     property bool active
-    function open() {
-        Dialogs.showSheet(Qt.createComponent("../features/mode/ModeSheet.qml"),
-                          { helperStatus: status, vpnActive: active })
-    }
+    function openNow() { open(status, active) }
 })",
                         {{"status", helperStatus}, {"active", vpnActive}});
-  if (!opener || !QMetaObject::invokeMethod(opener.get(), "open")) {
+  if (!opener || !QMetaObject::invokeMethod(opener.get(), "openNow")) {
     return nullptr;
   }
   return opener;
