@@ -276,6 +276,7 @@ Rectangle {
                         icon: "doc"
                         title: L.t("Журнал ядра", "Core log")
                         subline: page.presenter.coreLogPath
+                        sublineCaps: page.presenter.coreLogPathInCaps
                         external: true
                         action: function() { page.presenter.openCoreLog() }
                     }

@@ -36,6 +36,20 @@ class SettingsScreen : public AccountUi {
     type(QStringLiteral("deletePasswordField"), password);
     clickRow(QStringLiteral("deleteConfirm"));
   }
+  // The texts drawn inside `item`, its own included.
+  static QStringList shownTexts(QQuickItem* item) {
+    QStringList texts;
+    if (item == nullptr || !item->isVisible()) {
+      return texts;
+    }
+    if (const QVariant text = item->property("text"); text.isValid()) {
+      texts << text.toString();
+    }
+    for (QQuickItem* child : item->childItems()) {
+      texts << shownTexts(child);
+    }
+    return texts;
+  }
   QString title(const QString& row) {
     QQuickItem* item = find(row);
     return item != nullptr ? item->property("title").toString() : QStringLiteral("<missing>");
@@ -115,6 +129,14 @@ TEST_F(SettingsScreen, AboutRowsOpenTheirAddressesOutside) {
       << opened[3].toString().toStdString();
   EXPECT_EQ(find(QStringLiteral("coreLogRow"))->property("subline").toString(),
             opened[3].toLocalFile());
+  // What the row shows: Linux paths are case-sensitive, so the path keeps its case there.
+#ifdef Q_OS_WIN
+  const QString shownPath = opened[3].toLocalFile().toUpper();
+#else
+  const QString shownPath = opened[3].toLocalFile();
+#endif
+  EXPECT_TRUE(shownTexts(find(QStringLiteral("coreLogRow"))).contains(shownPath))
+      << shownTexts(find(QStringLiteral("coreLogRow"))).join('\n').toStdString();
   EXPECT_EQ(text("versionText"), QStringLiteral("0.2.1 (6)"));
 }
 
