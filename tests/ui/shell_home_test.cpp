@@ -2,9 +2,12 @@
 
 #include <QQmlProperty>
 
+#include <functional>
+
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/vpn_service.h"
+#include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 #include "ui_fixture.h"
 
@@ -76,6 +79,57 @@ TEST_F(ShellHome, ConnectsAndDisconnectsADemoServerFromTheHomeScreen) {
   EXPECT_EQ(text("mainButton"), QStringLiteral("CONNECT"));
   EXPECT_EQ(find(QStringLiteral("sessionTimer")), nullptr);
   EXPECT_EQ(consoleTexts().constLast(), QStringLiteral("protection off"));
+}
+
+TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
+  boot(QStringLiteral("en"));
+  root().prefs().setAnimations(true);
+  settle();
+  QQuickItem* mascot = find(QStringLiteral("mascot"));
+  QQuickItem* surface = find(QStringLiteral("floodSurface"));
+  ASSERT_NE(mascot, nullptr);
+  ASSERT_NE(surface, nullptr);
+  const auto moving = [&] {
+    return mascot->property("running").toBool() && surface->property("animated").toBool();
+  };
+  const auto still = [&] {
+    return !mascot->property("running").toBool() && !surface->property("animated").toBool();
+  };
+  ASSERT_TRUE(moving());
+
+  struct Case {
+    const char* away;
+    std::function<void()> leave;
+    std::function<void()> back;
+  };
+  const Case cases[] = {
+      {"another tab", [&] { root().nav().go(NavState::kServers); },
+       [&] { root().nav().go(NavState::kHome); }},
+      {"minimised", [&] { window()->showMinimized(); }, [&] { window()->showNormal(); }},
+      {"hidden", [&] { window()->hide(); }, [&] { window()->show(); }},
+  };
+  for (const Case& c : cases) {
+    c.leave();
+    settle();
+    EXPECT_TRUE(still()) << c.away;
+    c.back();
+    settle();
+    EXPECT_TRUE(moving()) << c.away << ": shown again";
+  }
+
+  // A change of tone while unseen lands at once: no flood waits for the return.
+  root().nav().go(NavState::kServers);
+  settle();
+  [[maybe_unused]] auto connecting =
+      root().vpn().connect(ServersState::demoServers().front(), std::nullopt);
+  advance(3000ms);
+  ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
+  EXPECT_EQ(surface->property("tone").toInt(), 2);
+  EXPECT_FALSE(surface->property("flooding").toBool());
+  root().nav().go(NavState::kHome);
+  settle();
+  EXPECT_FALSE(surface->property("flooding").toBool());
+  EXPECT_TRUE(moving());
 }
 
 TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
