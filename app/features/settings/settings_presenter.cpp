@@ -104,6 +104,14 @@ QString SettingsPresenter::supportLine() const {
   return QStringLiteral("telegram · ") + links_.supportHandle();
 }
 
+bool SettingsPresenter::coreLogPathInCaps() {
+#ifdef Q_OS_WIN
+  return true;
+#else
+  return false;
+#endif
+}
+
 QVariantMap SettingsPresenter::helperStatusMap(const HelperStatus& status) {
   return {{QStringLiteral("installed"), status.installed},
           {QStringLiteral("reachable"), status.reachable},

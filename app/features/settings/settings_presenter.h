@@ -73,16 +73,8 @@ class SettingsPresenter : public QObject {
   QString supportLine() const;
   QString coreLogPath() const { return ports_.coreLogPath; }
   // Sublines are set in capitals; a path may be only where paths ignore case (Windows).
-  static bool coreLogPathInCaps() {
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
-  }
-  static QString version() {
-    return QStringLiteral("0.2.1 (6)");
-  }
+  static bool coreLogPathInCaps();
+  static QString version() { return QStringLiteral("0.2.1 (6)"); }
 
   // "plan {plan}", with " · {days} days left" when the plan has an end: days rounded up, 0
   // once less than a millisecond remains.
@@ -91,18 +83,10 @@ class SettingsPresenter : public QObject {
   // The service status as the mode sheet reads it.
   static QVariantMap helperStatusMap(const HelperStatus& status);
 
-  Q_INVOKABLE void openSupport() {
-    ports_.openUrl(links_.supportBot());
-  }
-  Q_INVOKABLE void openPrivacy() {
-    ports_.openUrl(links_.privacy());
-  }
-  Q_INVOKABLE void openTerms() {
-    ports_.openUrl(links_.terms());
-  }
-  Q_INVOKABLE void openCoreLog() {
-    ports_.openUrl(ports_.coreLogUrl);
-  }
+  Q_INVOKABLE void openSupport() { ports_.openUrl(links_.supportBot()); }
+  Q_INVOKABLE void openPrivacy() { ports_.openUrl(links_.privacy()); }
+  Q_INVOKABLE void openTerms() { ports_.openUrl(links_.terms()); }
+  Q_INVOKABLE void openCoreLog() { ports_.openUrl(ports_.coreLogUrl); }
   // Switches the interface language; the frame is rebuilt in it.
   Q_INVOKABLE void selectLanguage(int index);
   Q_INVOKABLE void signOut();
