@@ -18,6 +18,9 @@ Rectangle {
     color: Qt.rgba(0, 0, 0, 0.28)
     border { color: Theme.alpha(Theme.cream, 0.12); width: 1 }
     implicitHeight: column.implicitHeight + 24
+    // Each line is read out whole: time, tone mark and text.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: L.t("Консоль", "Console")
 
     Column {
         id: column
@@ -47,14 +50,19 @@ Rectangle {
                 width: column.width
                 height: 17
                 spacing: 8
+                Accessible.role: Accessible.StaticText
+                Accessible.name: entry ? entry.time + " " + entry.mark + " " + entry.text : ""
+                Accessible.ignored: !entry
                 opacity: entry ? (entry.newest ? 0.92 : 0.55) : 0
                 Text {
                     text: entry ? entry.time : ""
+                    Accessible.ignored: true
                     color: Theme.cream
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
                 Text {
                     text: entry ? entry.mark : ""
+                    Accessible.ignored: true
                     color: !entry ? Theme.cream : (entry.tone === "err" ? Theme.errorText
                                                  : (entry.tone === "warn" ? Theme.busy : Theme.cream))
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
@@ -63,6 +71,7 @@ Rectangle {
                     objectName: "consoleText"
                     width: Math.max(0, column.width - x)
                     text: entry ? entry.text : ""
+                    Accessible.ignored: true
                     color: Theme.cream
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap

@@ -2,14 +2,35 @@ import QtQuick
 import Zanvi
 import "../../theme"
 
-// The status block: label line, status word, session timer and the subline.
+// The status block: label line, status word, session timer and the subline. The status word
+// and the timer shrink together (to a third at the least) when `room`, the height the block
+// may take, is shorter than their full size.
 Column {
     id: hero
     property QtObject presenter
     property bool wide: false
+    property real room: 0
     spacing: wide ? 10 : 6
 
+    readonly property bool timed: presenter.timerText !== ""
+    readonly property int statusFull: wide ? 112 : 60
+    readonly property int statusFullHeight: wide ? 118 : 64
+    readonly property int timerFull: wide ? 64 : 44
+    // What does not shrink: the label, the subline and the gaps.
+    readonly property real fixedHeight: label.height + subline.height + (timed ? 3 : 2) * spacing
+    readonly property real scalableHeight: statusFullHeight + (timed ? timerFullMetrics.height : 0)
+    // A few units short of the room: the type's heights round up.
+    readonly property real fit: room <= 0 ? 1
+        : Math.max(0.35, Math.min(1, (room - 4 - fixedHeight) / scalableHeight))
+
+    FontMetrics {
+        id: timerFullMetrics
+        font { family: Theme.display; pixelSize: hero.timerFull; weight: Font.Medium }
+    }
+
     MonoLabel {
+        id: label
+        objectName: "heroLabel"
         slash: true
         text: L.t("соединение", "connection")
         color: Theme.alpha(Theme.cream, 0.75)
@@ -20,12 +41,14 @@ Column {
     Text {
         id: statusWord
         objectName: "statusWord"
-        readonly property int fullSize: hero.wide ? 112 : 60
+        readonly property int fullSize: Math.round(hero.statusFull * hero.fit)
         width: hero.width
-        height: hero.wide ? 118 : 64
+        height: Math.round(hero.statusFullHeight * hero.fit)
         text: hero.presenter.statusWord.toUpperCase()
         color: Theme.cream
         verticalAlignment: Text.AlignBottom
+        Accessible.role: Accessible.StaticText
+        Accessible.name: hero.presenter.statusWord
         // Shrunk in proportion to fit the width: one measurement at the full size, where a
         // fitting search would load a font for every size it tries.
         font {
@@ -43,17 +66,19 @@ Column {
     }
     // Figures of equal width: every character sits in a box as wide as a digit. Built while a
     // session runs: a fixed set of character boxes ("H:MM:SS" and longer fit), so the row is
-    // never rebuilt while it runs, only its texts change.
+    // never rebuilt while it runs, only its texts change. Read out whole, not by character.
     Loader {
-        active: hero.presenter.timerText !== ""
+        active: hero.timed
         visible: active
         sourceComponent: Row {
             id: timer
             objectName: "sessionTimer"
             property string text: hero.presenter.timerText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: L.t("время сеанса ", "session time ") + text
             TextMetrics {
                 id: digit
-                font { family: Theme.display; pixelSize: hero.wide ? 64 : 44; weight: Font.Medium }
+                font { family: Theme.display; pixelSize: Math.round(hero.timerFull * hero.fit); weight: Font.Medium }
                 text: "0"
             }
             Repeater {
@@ -65,11 +90,13 @@ Column {
                     text: timer.text.charAt(index)
                     color: Theme.cream
                     font: digit.font
+                    Accessible.ignored: true
                 }
             }
         }
     }
     Text {
+        id: subline
         objectName: "subline"
         width: hero.width
         text: hero.presenter.subline

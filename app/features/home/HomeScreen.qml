@@ -22,8 +22,8 @@ Item {
         // Unseen, a change of tone lands at once and the pulse rests; shown again, the amber
         // pulse resumes.
         animated: AppPrefs.animations && home.shown
-        origin: Qt.point((button.x + button.width / 2) / Math.max(1, width),
-                         (button.y + button.height / 2) / Math.max(1, height))
+        origin: Qt.point((mainButtons.x + mainButtons.width / 2) / Math.max(1, width),
+                         (mainButtons.y + mainButtons.height / 2) / Math.max(1, height))
     }
 
     // The narrow window's own top line; not built in a wide one.
@@ -34,6 +34,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18; topMargin: 14 }
         sourceComponent: Item {
             Row {
+                objectName: "narrowBrand"
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
                 PixelLogo { width: 20; height: 26 }
@@ -60,13 +61,27 @@ Item {
         }
     }
 
+    // The fixed widths of the bottom row (chip 300, metric 160, button 280) fit side by side
+    // from a content width of 766 (a window of about 1070 with the side column); below that the
+    // metric panel moves up, above the main button at the foot of the right column, and the
+    // chip takes the width the button leaves.
+    readonly property real sideMargin: home.wide ? 40 : 18
+    readonly property real contentWidth: width - 2 * sideMargin
+    readonly property bool metricInRow: !home.wide || contentWidth >= 300 + 10 + 160 + 16 + 280
+    readonly property real hintGap: hint.visible ? 10 + hint.height : 0
+
+    function focusMain() { mainButtons.forceActiveFocus() }
+
     // Wide: hero and console on the left (5 parts), the brand mark on the right (3 parts).
+    // Narrow: hero, console and the brand mark in the height left between the top line and
+    // the bottom block. The hero's type shrinks when the height is short, so that it never
+    // runs into the console.
     Item {
         id: upper
         anchors {
             left: parent.left; right: parent.right
             top: narrowTop.bottom; bottom: bottomRow.top
-            leftMargin: home.wide ? 40 : 18; rightMargin: home.wide ? 40 : 18
+            leftMargin: home.sideMargin; rightMargin: home.sideMargin
             topMargin: home.wide ? 32 : 8; bottomMargin: 16
         }
         readonly property real leftWidth: home.wide ? width * 5 / 8 - 16 : width
@@ -77,6 +92,7 @@ Item {
             anchors { left: parent.left; top: parent.top }
             presenter: home.presenter
             wide: home.wide
+            room: upper.height - consolePanel.height - 14
         }
         // Under the hero (narrow) or at the bottom of the column (wide); placed by y alone so
         // a layout switch never leaves a stale anchored height behind.
@@ -108,6 +124,8 @@ Item {
                 top: parent.top
                 topMargin: home.wide ? 40 : consolePanel.y + consolePanel.height + 8
                 bottom: parent.bottom
+                // Clear of the metric panel when it stands above the row.
+                bottomMargin: home.metricInRow ? 0 : metric.height + 10 - upper.anchors.bottomMargin + 8
             }
         }
     }
@@ -115,40 +133,43 @@ Item {
     // The chip and the metric; in a wide window the main button at the right end of the row.
     Item {
         id: bottomRow
-        height: home.wide ? 64 : 64 + 12 + button.height + (hint.visible ? hint.height + 10 : 0)
+        height: home.wide ? 64 : 64 + 12 + mainButtons.height + home.hintGap
         anchors {
             left: parent.left; right: parent.right; bottom: parent.bottom
-            leftMargin: home.wide ? 40 : 18; rightMargin: home.wide ? 40 : 18
-            bottomMargin: home.wide ? (hint.visible ? 48 : 32) : 16
+            leftMargin: home.sideMargin; rightMargin: home.sideMargin
+            bottomMargin: home.wide ? 16 + Math.max(16, home.hintGap) : 16
         }
         ServerChip {
             id: chip
             presenter: home.presenter
-            width: home.wide ? 300 : parent.width - metric.width - 10
+            width: !home.wide ? parent.width - metric.width - 10
+                 : (home.metricInRow ? 300 : Math.max(120, parent.width - 280 - 16))
             height: 64
             anchors { left: parent.left; top: parent.top }
         }
-        MetricPanel {
-            id: metric
-            presenter: home.presenter
-            width: 160
-            height: 64
-            anchors { left: chip.right; leftMargin: 10; top: parent.top }
-        }
+    }
+    MetricPanel {
+        id: metric
+        presenter: home.presenter
+        width: 160
+        height: 64
+        x: home.metricInRow ? bottomRow.x + chip.width + 10 : bottomRow.x + bottomRow.width - width
+        y: home.metricInRow ? bottomRow.y : bottomRow.y - 10 - height
     }
 
     // Both buttons exist and the mode shows one: the button being pressed is never destroyed
-    // by the state change its own press causes.
-    Item {
-        id: button
+    // by the state change its own press causes. The focus stays on whichever is shown.
+    FocusScope {
+        id: mainButtons
         x: home.wide ? bottomRow.x + bottomRow.width - width : bottomRow.x
         y: home.wide ? bottomRow.y + (64 - height) / 2 : bottomRow.y + 64 + 12
-        width: home.wide ? 280 : bottomRow.width
+        width: home.wide ? Math.min(280, bottomRow.width - chip.width - 16) : bottomRow.width
         height: home.presenter.buttonSolid ? 60 : 58
         SolidButton {
             objectName: "mainButton"
             anchors.fill: parent
             visible: home.presenter.buttonSolid
+            focus: visible
             text: home.presenter.buttonLabel
             icon: home.presenter.buttonIcon
             action: function() { home.presenter.mainAction(home) }
@@ -157,6 +178,7 @@ Item {
             objectName: "mainButton"
             anchors.fill: parent
             visible: !home.presenter.buttonSolid
+            focus: visible
             text: home.presenter.buttonLabel
             icon: home.presenter.buttonIcon
             action: function() { home.presenter.mainAction(home) }
@@ -167,11 +189,11 @@ Item {
         id: hint
         objectName: "guestHint"
         visible: home.presenter.guestHint
-        width: home.wide ? hintMetrics.advanceWidth + 2 : bottomRow.width
+        width: home.wide ? Math.min(hintMetrics.advanceWidth + 2, bottomRow.width) : bottomRow.width
         x: home.wide ? bottomRow.x + bottomRow.width - width : bottomRow.x
-        y: button.y + button.height + 10
-        horizontalAlignment: home.wide ? Text.AlignRight : Text.AlignHCenter
-        wrapMode: home.wide ? Text.NoWrap : Text.Wrap
+        y: mainButtons.y + mainButtons.height + 10
+        horizontalAlignment: home.wide && hintMetrics.advanceWidth + 2 <= bottomRow.width ? Text.AlignRight : Text.AlignHCenter
+        wrapMode: Text.Wrap
         TextMetrics { id: hintMetrics; font: hint.font; text: hint.text }
         text: L.t("ДЛЯ СЕТИ ZANVI НУЖЕН АККАУНТ · ДЕМО-СЕРВЕРЫ БЕЗ ВХОДА",
                   "ZANVI NETWORK NEEDS AN ACCOUNT · DEMO SERVERS WORK WITHOUT SIGNING IN")

@@ -2,12 +2,21 @@ import QtQuick
 import Zanvi
 import "../../theme"
 
-// The server in use, or to be used: code tile, city and a subline; tapping picks another one.
+// The server in use, or to be used: code tile, city and a subline; tapping picks another one
+// (a button Tab reaches while it can pick, pressed with Enter or Space).
 Rectangle {
     id: chip
     objectName: "serverChip"
     property QtObject presenter
     implicitHeight: 64
+    activeFocusOnTab: presenter.pickable
+    Keys.onPressed: (event) => ring.key(event)
+    Accessible.role: presenter.pickable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: presenter.chipTitle
+    Accessible.description: presenter.chipSubline
+    Accessible.onPressAction: open()
+    function open() { if (presenter.pickable) presenter.openServers() }
+    FocusRing { id: ring; onPressed: chip.open() }
     radius: 8
     color: Theme.alpha(Theme.cream, mouse.pressed ? 0.12 : 0.07)
     border { color: Theme.alpha(Theme.cream, 0.16); width: 1 }
@@ -49,6 +58,6 @@ Rectangle {
         anchors.fill: parent
         enabled: chip.presenter.pickable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: chip.presenter.openServers()
+        onClicked: chip.open()
     }
 }

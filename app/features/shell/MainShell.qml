@@ -25,8 +25,23 @@ FocusScope {
         NavState.go(navIndices[position])
     }
 
+    // The home screen shows with the focus on its main button; another tab takes the focus
+    // into its page when it would otherwise be lost with the page left behind.
+    function placeFocus() {
+        if (!active) return
+        if (pages.currentIndex === 0) {
+            home.focusMain()
+            return
+        }
+        const focused = Window.activeFocusItem
+        if (!focused || !focused.visible || focused === shell) {
+            const page = pages.pageAt(pages.currentIndex)
+            if (page) page.forceActiveFocus()
+        }
+    }
+
     Component.onCompleted: {
-        forceActiveFocus()
+        placeFocus()
         firstFrame.start()
     }
     // The auto-connect check runs after the first frame.
@@ -61,7 +76,12 @@ FocusScope {
         // Narrow: index 5 (keys) falls back to the settings page, 3.
         readonly property int currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index)
                                                        : Math.min(NavState.index, 3)
+        onCurrentIndexChanged: Qt.callLater(shell.placeFocus)
+        function pageAt(index) {
+            return [home, servers, plans, settings, keys][index]
+        }
         HomeScreen {
+            id: home
             objectName: "page0"
             anchors.fill: parent
             visible: pages.currentIndex === 0
@@ -72,21 +92,25 @@ FocusScope {
         // file, so not even their types load before then: the window's first frame waits for
         // the home screen only.
         LazyPage {
+            id: servers
             objectName: "page1"
             index: 1
             page: "../servers/ServersScreen.qml"
         }
         LazyPage {
+            id: plans
             objectName: "page2"
             index: 2
             page: "../plans/SubscriptionScreen.qml"
         }
         LazyPage {
+            id: settings
             objectName: "page3"
             index: 3
             page: "../settings/SettingsScreen.qml"
         }
         LazyPage {
+            id: keys
             objectName: "page5"
             index: 4
             page: "../servers/KeysScreen.qml"
