@@ -1,0 +1,77 @@
+#pragma once
+
+// Drives the real root from the keyboard and reads what it offers a screen reader.
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+#include "ui/ui_fixture.h"
+
+namespace zanvi::uitest {
+
+class AccessUi : public UiFixture {
+ protected:
+  QQuickItem* focused() const { return window()->activeFocusItem(); }
+
+  // The object name of the focused item, or of the nearest named item around it (a field's
+  // text input is named by its field).
+  QString focusedName() const {
+    for (QQuickItem* item = focused(); item != nullptr; item = item->parentItem()) {
+      if (!item->objectName().isEmpty()) {
+        return item->objectName();
+      }
+    }
+    return QStringLiteral("<none>");
+  }
+
+  bool focusInside(const QString& name) const {
+    QQuickItem* outer = find(name);
+    QQuickItem* item = focused();
+    return outer != nullptr && item != nullptr && (outer == item || outer->isAncestorOf(item));
+  }
+
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    UiSession::key(key, modifiers);
+    window()->grabWindow();  // lays out what the key opened
+    settle();
+  }
+
+  // Presses Tab (Shift+Tab backwards) until the item named `name` has the focus; every item
+  // passed on the way must satisfy `along`. False after a full round without finding it.
+  bool tabTo(const QString& name, const std::function<bool()>& along = nullptr,
+             bool backwards = false) {
+    for (int presses = 0; presses < 80; ++presses) {
+      press(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+      if (along && !along()) {
+        ADD_FAILURE() << "Tab reached " << focusedName().toStdString() << " on the way to "
+                      << name.toStdString();
+        return false;
+      }
+      if (focusedName() == name) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Types Latin-1 text key by key into the focused item.
+  void typeText(const QString& text) {
+    for (const QChar c : text) {
+      QTest::keyClick(window(), c.toLatin1());
+    }
+    settle();
+  }
+
+  // The accessible interface of an item as a screen reader's bridge sees it.
+  static QAccessibleInterface* accessible(QQuickItem* item) {
+    return item != nullptr ? QAccessible::queryAccessibleInterface(item) : nullptr;
+  }
+};
+
+}  // namespace zanvi::uitest
