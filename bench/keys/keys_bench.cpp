@@ -3,7 +3,8 @@
 // a fresh child process of this same program (`--child MODE KEYS`) whose secure store is
 // seeded through the app's own store code before the app starts:
 //  - resident memory once the keys screen is shown, and its ratio to the three-key figure;
-//  - the time from the tab switch to the keys screen's first drawn frame;
+//  - the time from the tab switch to the keys screen's first drawn frame, when the page is
+//    built by that switch and when it is opened again;
 //  - the longest the UI thread stays busy in one go (so the longest a frame can take or be held
 //    back) while one key is removed, one renamed, all keys checked, and while a search is
 //    typed into the servers screen;
@@ -300,6 +301,11 @@ int childKeys(int keys) {
         }
       },
       1500ms, watch);
+  // Opened again, the page is already built: the list's own share of the switch.
+  script.then(300ms, [&] { child.root->nav().go(NavState::kHome); });
+  script.then(500ms, [&] {
+    child.toNextFrame("switch_again_ms", [&] { child.root->nav().go(NavState::kKeys); });
+  });
   const auto span = idleSpan();
   child.idleOn(script, "idle_keys_pct", NavState::kKeys, span);
   child.idleOn(script, "idle_servers_pct", NavState::kServers, span);
@@ -417,7 +423,7 @@ void BM_ThousandKeysAgainstThree(benchmark::State& state) {
     for (const auto& [name, value] : many) {
       state.counters[name + "_1000"] = value;
     }
-    for (const char* name : {"rss_kb", "switch_ms", "idle_home_pct"}) {
+    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms", "idle_home_pct"}) {
       state.counters[std::string(name) + "_3"] = few.at(name);
     }
     state.counters["rss_ratio"] = many.at("rss_kb") / few.at("rss_kb");
