@@ -20,9 +20,14 @@ namespace {
 TEST(ClientCheck, TheHostPathMatchesInAnyLetterCaseOfAnyScript) {
   namespace fs = std::filesystem;
   test::TempFolder temp;
+  // UTF-8 joined by hand: a narrow std::filesystem::path would read the
+  // names in the ANSI code page.
+  const auto inTemp = [&](const std::string& name) {
+    return test::utf8(temp.path()) + "\\" + name;
+  };
   const std::string folder = "Zanvi Äpfel Данные";
-  fs::create_directory(fs::path(os::win32::widen(temp / folder)));
-  const std::string host = temp / (folder + "\\zanvivpn.exe");
+  const std::string host = inTemp(folder + "\\zanvivpn.exe");
+  fs::create_directory(fs::path(os::win32::widen(inTemp(folder))));
   fs::copy_file(fs::path(os::win32::widen(test::besideTest(ZANVI_TEST_HELPER_PROGRAM))),
                 fs::path(os::win32::widen(host)));
   auto spawned = os::ChildProcess::spawn({host, {"stay"}, test::utf8(temp.path()), temp / "log"});
@@ -36,10 +41,10 @@ TEST(ClientCheck, TheHostPathMatchesInAnyLetterCaseOfAnyScript) {
   };
   const Case cases[] = {
       {"the same path", host, true},
-      {"ASCII letters in other case", temp / "ZANVI Äpfel Данные\\ZANVIVPN.EXE", true},
-      {"every letter in other case", temp / "zanvi äPFEL дАННЫЕ\\zanvivpn.exe", true},
-      {"another folder", temp / "Zanvi Äpfel Данныя\\zanvivpn.exe", false},
-      {"another program", temp / (folder + "\\zanvivpn2.exe"), false},
+      {"ASCII letters in other case", inTemp("ZANVI Äpfel Данные\\ZANVIVPN.EXE"), true},
+      {"every letter in other case", inTemp("zanvi äPFEL дАННЫЕ\\zanvivpn.exe"), true},
+      {"another folder", inTemp("Zanvi Äpfel Данныя\\zanvivpn.exe"), false},
+      {"another program", inTemp(folder + "\\zanvivpn2.exe"), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isTrustedClient(client.pid(), c.expected), c.trusted) << c.name;
