@@ -40,8 +40,10 @@ struct ServersStateOptions {
 
 // The catalogue of everything the user can connect to: the operator's network servers, the
 // user's own keys and the demo servers, with the selection, latencies, import, rename and
-// removal. Observable: `changed()` follows every change synchronously; the finer signals say
-// which part changed, so a list of a thousand own keys redraws one row, not all of them.
+// removal. Observable: `changed()` follows every change synchronously, except the answer of
+// one key's check within a check of all, which only `customUpdated` tells (the check's end
+// notifies); the finer signals say which part changed, so a list of a thousand own keys
+// redraws one row, not all of them.
 class ServersState : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
