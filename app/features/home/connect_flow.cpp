@@ -39,17 +39,33 @@ const QString kUnknownFailure = QStringLiteral("unknown failure");
 // Every text is built here, outside the coroutines: GCC 12 rejects QStringLiteral and braced
 // literals inside coroutine bodies.
 
+// The offer names the platform's own service manager and elevation prompt.
+QString serviceOfferText() {
+#ifdef Q_OS_WIN
+  return L::t(QStringLiteral("Чтобы вести через VPN весь трафик компьютера, нужна служба Windows "
+                             "Zanvi VPN. Обычно её ставит установщик, а сейчас её нет. Windows "
+                             "один раз спросит разрешение администратора; служба запускает только "
+                             "ядро Zanvi VPN."),
+              QStringLiteral("To route all computer traffic through the VPN, the Zanvi VPN "
+                             "Windows service is needed. The installer normally sets it up, and "
+                             "it is missing now. Windows will ask for administrator permission "
+                             "once; the service only runs the Zanvi VPN core."));
+#else
+  return L::t(QStringLiteral("Чтобы вести через VPN весь трафик компьютера, нужна системная "
+                             "служба Zanvi VPN. Обычно её ставит установщик, а сейчас её нет. "
+                             "Система один раз спросит пароль администратора; служба запускает "
+                             "только ядро Zanvi VPN."),
+              QStringLiteral("To route all computer traffic through the VPN, the Zanvi VPN system "
+                             "service is needed. The installer normally sets it up, and it is "
+                             "missing now. The system will ask for the administrator password "
+                             "once; the service only runs the Zanvi VPN core."));
+#endif
+}
+
 SheetSpec serviceSheet() {
   return SheetSpec{
       L::t(QStringLiteral("СЛУЖБА ZANVI VPN"), QStringLiteral("ZANVI VPN SERVICE")),
-      L::t(QStringLiteral("Чтобы вести через VPN весь трафик компьютера, нужна служба Windows "
-                          "Zanvi VPN. Обычно её ставит установщик, а сейчас её нет. Windows один "
-                          "раз спросит разрешение администратора; служба запускает только ядро "
-                          "Zanvi VPN."),
-           QStringLiteral("To route all computer traffic through the VPN, the Zanvi VPN Windows "
-                          "service is needed. The installer normally sets it up, and it is "
-                          "missing now. Windows will ask for administrator permission once; the "
-                          "service only runs the Zanvi VPN core.")),
+      serviceOfferText(),
       {SheetButton{kInstall,
                    L::t(QStringLiteral("Установить службу"), QStringLiteral("Install the service")),
                    SheetButton::Style::primary},

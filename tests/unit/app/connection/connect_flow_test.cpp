@@ -1,5 +1,6 @@
 #include "app/features/home/connect_flow.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/core/api/api_errors.h"
@@ -97,6 +98,13 @@ TEST_F(ConnectFlowTest, ProxyChoiceInTheServiceSheetSticks) {
   start(testing::networkServer());
   ASSERT_EQ(ui.sheets.size(), 1u);
   EXPECT_EQ(ui.sheets[0].heading, "ZANVI VPN SERVICE");
+  // The offer names this platform's service and prompt, not another's.
+#ifdef Q_OS_WIN
+  EXPECT_THAT(ui.sheets[0].text.toStdString(), ::testing::HasSubstr("Windows service"));
+#else
+  EXPECT_THAT(ui.sheets[0].text.toStdString(), ::testing::Not(::testing::HasSubstr("Windows")));
+  EXPECT_THAT(ui.sheets[0].text.toStdString(), ::testing::HasSubstr("system service"));
+#endif
   EXPECT_EQ(ui.sheets[0].footnote,
             "PROXY MODE: NO PASSWORD, BUT APPS THAT IGNORE THE SYSTEM PROXY GO DIRECT");
   EXPECT_FALSE(prefs.desktopTunnel());
