@@ -30,8 +30,11 @@ TEST(DataProtection, ProtectedContentIsRecognisedWithoutItsKey) {
   // The secure store keeps a file it cannot unprotect now only if it can tell it is one.
   const auto stored = protectForUser("{}");
   ASSERT_TRUE(stored.has_value());
+  if (!looksProtectedForUser(*stored) && test::runningUnderWine()) {
+    GTEST_SKIP() << "Wine's CryptProtectData does not write Windows' blob header";
+  }
   EXPECT_TRUE(looksProtectedForUser(*stored));
-  for (const std::string other :
+  for (const std::string& other :
        {std::string(R"({"a":"1"})"), std::string(), std::string("\x01"), stored->substr(0, 20)}) {
     EXPECT_FALSE(looksProtectedForUser(other)) << other.size();
   }
