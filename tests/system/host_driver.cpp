@@ -1,0 +1,129 @@
+// Loaded with LD_PRELOAD into an installed zanvivpn, so that the service sees the real host
+// program as its caller while the host module's own code talks to it. With ZANVI_HOST_DRIVER
+// set it runs in place of the program's main, answers one line per command read from
+// standard input, and ends the process at end of input:
+//   query          "installed=0|1 pid=N" (the service beside this program, and its process)
+//   tunnel-start   ask the running service for the tunnel (even when not installed beside us)
+//   tunnel-stop    the host's disconnect: "stop", then the connection closes
+//   close          close the service connection without a word
+//   notice SECONDS wait for the service's notice or a broken connection
+//   proxy-on / proxy-off / repair   the system proxy, as connect, disconnect and start do
+// Replies are "ok", "failure <text>", "notice <text>", "none"; newlines in texts become " | ".
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "host/desktop_vless/core_control.h"
+#include "host/desktop_vless/service_client.h"
+#include "host/desktop_vless/system_proxy.h"
+#include "os/service_query.h"
+
+namespace {
+
+using namespace zanvi;
+
+std::string oneLine(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    text.replace(at, 1, " | ");
+  }
+  return text;
+}
+
+std::string proxyWord(os::ProxyOutcome outcome) {
+  switch (outcome) {
+    case os::ProxyOutcome::ok:
+      return "ok";
+    case os::ProxyOutcome::unsupported:
+      return "failure unsupported";
+    case os::ProxyOutcome::failed:
+      return "failure failed";
+  }
+  return "failure";
+}
+
+std::string waitForNotice(const host::HostConfig& config, host::TunnelState& state,
+                          std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (state.servicePipe && std::chrono::steady_clock::now() < deadline) {
+    const host::HealthReport report = host::PollHealth(config, state);
+    if (!report.failure.empty()) {
+      return "notice " + oneLine(report.failure);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+  }
+  return "none";
+}
+
+std::string handle(const std::string& line, const host::HostConfig& config,
+                   host::TunnelState& state) {
+  const std::string command = line.substr(0, line.find(' '));
+  const std::string argument = line.size() > command.size() ? line.substr(command.size() + 1) : "";
+  if (command == "query") {
+    const host::ServiceQuery query = host::QueryService(config);
+    return "installed=" + std::to_string(query.installedBeside ? 1 : 0) +
+           " pid=" + std::to_string(os::queryService(config.serviceName).pid);
+  }
+  if (command == "tunnel-start") {
+    // A copy elsewhere is not "beside" the service; it asks the running service all the same,
+    // as a hostile caller would.
+    const host::Result result =
+        host::StartTunnelViaService(config, state, os::queryService(config.serviceName).pid);
+    return result.ok ? "ok" : "failure " + oneLine(result.code + ": " + result.message);
+  }
+  if (command == "tunnel-stop") {
+    host::StopAll(config, state);
+    return "ok";
+  }
+  if (command == "close") {
+    if (state.servicePipe) {
+      state.servicePipe->close();
+      state.servicePipe.reset();
+    }
+    return "ok";
+  }
+  if (command == "notice") {
+    return waitForNotice(config, state, std::chrono::seconds{std::atoi(argument.c_str())});
+  }
+  if (command == "proxy-on" || command == "proxy-off") {
+    return proxyWord(host::SetSystemProxy(config, state, command == "proxy-on"));
+  }
+  if (command == "repair") {
+    host::ClearStaleProxy(config);
+    return "ok";
+  }
+  return "failure unknown command " + command;
+}
+
+int driverMain(int, char**, char**) {
+  // Programs the host module starts (systemctl) must not load the driver again.
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("ZANVI_HOST_DRIVER");
+  const host::HostConfig config = host::HostConfig::production();
+  host::TunnelState state;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::cout << handle(line, config, state) << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The C library's start of every program: with ZANVI_HOST_DRIVER set, the driver runs in place
+// of the program's main, after every initialiser of the program and of this library has run.
+extern "C" int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv,
+                                 void (*init)(), void (*fini)(), void (*loaderFini)(),
+                                 void* stackEnd) {
+  using Start =
+      int (*)(int (*)(int, char**, char**), int, char**, void (*)(), void (*)(), void (*)(), void*);
+  const auto start = reinterpret_cast<Start>(::dlsym(RTLD_NEXT, "__libc_start_main"));
+  return start(std::getenv("ZANVI_HOST_DRIVER") != nullptr ? driverMain : main, argc, argv, init,
+               fini, loaderFini, stackEnd);
+}
