@@ -9,6 +9,10 @@ Item {
     property Item control: parent
     // Arrows move the focus to the previous or next control of the same kind inside it.
     property Item group: null
+    // A list view's delegate: Up and Down go by the view's index, so rows not built yet are
+    // scrolled into view first; past the view's ends they fall back to `group`.
+    property ListView view: null
+    property int index: -1
     property bool vertical: true
     property bool horizontal: true
     property real radius: control && control.radius !== undefined ? control.radius : 4
@@ -28,8 +32,8 @@ Item {
             return
         case Qt.Key_Up:
         case Qt.Key_Down:
-            if (ring.group && ring.vertical)
-                event.accepted = KeyFocus.step(ring.control, ring.group, event.key === Qt.Key_Down)
+            if (ring.vertical)
+                event.accepted = ring.stepRows(event.key === Qt.Key_Down)
             return
         case Qt.Key_Left:
         case Qt.Key_Right:
@@ -37,6 +41,22 @@ Item {
                 event.accepted = KeyFocus.step(ring.control, ring.group, event.key === Qt.Key_Right)
             return
         }
+    }
+
+    // Rows made or reused out of order are put back in Tab order.
+    function keepListOrder() { if (ring.view) KeyFocus.keepListOrder(ring.control, ring.view, ring.index) }
+    onIndexChanged: Qt.callLater(keepListOrder)
+    onViewChanged: Qt.callLater(keepListOrder)
+
+    function stepRows(forward) {
+        const next = ring.index + (forward ? 1 : -1)
+        if (ring.view && ring.index >= 0 && next >= 0 && next < ring.view.count) {
+            ring.view.positionViewAtIndex(next, ListView.Contain)
+            const item = ring.view.itemAtIndex(next)
+            if (item) item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            return true
+        }
+        return ring.group ? KeyFocus.step(ring.control, ring.group, forward) : false
     }
 
     Connections {

@@ -112,6 +112,33 @@ void KeyFocus::restore(QQuickItem* item) {
   }
 }
 
+void KeyFocus::keepListOrder(QQuickItem* row, QQuickItem* view, int index) {
+  if (row == nullptr || view == nullptr) {
+    return;
+  }
+  auto* content = view->property("contentItem").value<QQuickItem*>();
+  if (content == nullptr || row->parentItem() != content) {
+    return;
+  }
+  auto* header = view->property("headerItem").value<QQuickItem*>();
+  if (header != nullptr && header->parentItem() == content &&
+      content->childItems().constFirst() != header) {
+    header->stackBefore(content->childItems().constFirst());
+  }
+  const QByteArray kind = row->metaObject()->className();
+  for (QQuickItem* sibling : content->childItems()) {
+    if (sibling != row && kind == sibling->metaObject()->className() &&
+        sibling->property("index").toInt() > index) {
+      row->stackBefore(sibling);
+      return;
+    }
+  }
+  auto* footer = view->property("footerItem").value<QQuickItem*>();
+  if (footer != nullptr && footer->parentItem() == content) {
+    row->stackBefore(footer);
+  }
+}
+
 void KeyFocus::reveal(QQuickItem* item) {
   if (item == nullptr) {
     return;

@@ -12,7 +12,8 @@ namespace zanvi {
 // - `enter`: gives the focus to what a page, sheet or dialog opens with;
 // - `step`: the arrow keys' move to the next focusable item of a group (a list, a chip row);
 // - `restore`: gives the focus back to an item when a sheet or page over it closes;
-// - `reveal`: scrolls the enclosing lists so that a focused item is in view.
+// - `reveal`: scrolls the enclosing lists so that a focused item is in view;
+// - `keepListOrder`: keeps a list view's rows in Tab order.
 class KeyFocus : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool cue READ cue NOTIFY cueChanged)
@@ -31,6 +32,10 @@ class KeyFocus : public QObject {
   // Focuses `item` again if it is shown, else its nearest shown focus scope (a pair of
   // buttons that swap keeps the focus on the one now shown). Nothing when it is gone.
   Q_INVOKABLE void restore(QQuickItem* item);
+  // Tab follows the order of the items in the scene, where a list view makes its footer
+  // first and its rows in the order they are made or reused: puts the header first and `row`
+  // (at `index`) before the rows of a higher index, else before the footer.
+  Q_INVOKABLE void keepListOrder(QQuickItem* row, QQuickItem* view, int index);
   // Scrolls every list (Flickable) around `item` just enough to show it whole.
   Q_INVOKABLE void reveal(QQuickItem* item);
 

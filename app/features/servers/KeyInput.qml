@@ -2,11 +2,13 @@ import QtQuick
 import Zanvi
 import "../../theme"
 
-// A monospaced input of 2 to 5 lines for pasted links; Enter submits, Shift+Enter breaks the line.
+// A monospaced input of 2 to 5 lines for pasted links; Enter submits, Shift+Enter breaks the line,
+// Tab moves on.
 Rectangle {
     id: box
     property alias text: edit.text
     property string hint
+    property string label  // its name for screen readers
     signal submitted()
     readonly property real lineHeight: edit.font.pixelSize * 1.45
     implicitHeight: Math.max(2 * lineHeight, Math.min(5 * lineHeight, edit.contentHeight)) + 24
@@ -29,6 +31,11 @@ Rectangle {
             selectionColor: Theme.alpha(Theme.cream, 0.3)
             selectByMouse: true
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: box.label
+            Accessible.description: box.hint
+            Accessible.multiLine: true
             font { family: Theme.mono; preferShaping: false; pixelSize: 13 }
             onCursorRectangleChanged: {
                 if (cursorRectangle.y < flick.contentY) flick.contentY = cursorRectangle.y
@@ -44,8 +51,18 @@ Rectangle {
                 box.submitted()
             }
             Keys.onEnterPressed: (event) => { event.accepted = true; box.submitted() }
+            // Tab moves on to the next control instead of typing a tab into the link.
+            Keys.onTabPressed: (event) => {
+                event.accepted = true
+                edit.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            }
+            Keys.onBacktabPressed: (event) => {
+                event.accepted = true
+                edit.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            }
             Text {
                 visible: edit.text === ""
+                Accessible.ignored: true
                 text: box.hint
                 color: Theme.faint
                 font: edit.font

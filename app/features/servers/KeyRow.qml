@@ -21,6 +21,24 @@ Item {
     signal removePressed()
     objectName: "keyRow:" + serverId
     height: body.implicitHeight + 24
+    // Tab reaches the row, Enter or Space selects it, Up and Down move along the list.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => ring.key(event)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name
+    Accessible.description: host
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: row.tapped()
+    FocusRing {
+        id: ring
+        radius: 0
+        view: row.ListView.view
+        index: row.index
+        group: row.parent
+        horizontal: false
+        onPressed: row.tapped()
+    }
 
     CardSlice { first: row.index === 0; last: row.last }
     // A row the list keeps for reuse is out of sight and out of the accessibility tree.

@@ -49,6 +49,7 @@ Column {
                 objectName: "keyInput"
                 width: parent.width
                 hint: "vless://…  ss://…  https://…/sub"
+                label: L.t("Добавить ключ", "Add a key")
                 onSubmitted: header.submit()
             }
             Text {

@@ -50,6 +50,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         model: page.presenter.rows
+        // No current row: the view would hand it the focus, away from the field being typed in.
+        currentIndex: -1
         header: KeysHeader { x: page.side; width: page.columnWidth; screen: page }
         delegate: KeyRow {
             x: page.side

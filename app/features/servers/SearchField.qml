@@ -27,9 +27,14 @@ Rectangle {
         selectionColor: Theme.alpha(Theme.cream, 0.3)
         inputMethodHints: Qt.ImhNoPredictiveText
         clip: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: box.hint
+        Accessible.searchEdit: true
         font { family: Theme.body; pixelSize: 15 }
         Text {
             visible: input.text === ""
+            Accessible.ignored: true
             text: box.hint
             color: Theme.faint
             anchors.verticalCenter: parent.verticalCenter

@@ -95,6 +95,8 @@ Rectangle {
         clip: true
         reuseItems: true
         model: page.presenter.customRows
+        // No current row: the view would hand it the focus, away from the field being typed in.
+        currentIndex: -1
         // Pulled down far enough and let go: the list is fetched again.
         onDragEnded: if (contentY - originY < -72 && !page.presenter.loading) page.presenter.pullRefresh()
         header: Item {
