@@ -18,7 +18,19 @@ Rectangle {
     opacity: enabled ? 1.0 : 0.5
     Accessible.role: Accessible.RadioButton
     Accessible.name: title
+    Accessible.description: description
+    Accessible.checkable: true
     Accessible.checked: marked
+    Accessible.onPressAction: choose()
+    // Tab reaches it; Enter or Space chooses it, Up and Down move to the next option.
+    activeFocusOnTab: usable
+    Keys.onPressed: (event) => ring.key(event)
+    function choose() {
+        if (!option.usable) return
+        AppFx.select()
+        option.action()
+    }
+    FocusRing { id: ring; group: option.parent; horizontal: false; onPressed: option.choose() }
 
     Rectangle {
         id: marker
@@ -52,9 +64,6 @@ Rectangle {
         anchors.fill: parent
         enabled: option.usable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            AppFx.select()
-            option.action()
-        }
+        onClicked: option.choose()
     }
 }
