@@ -30,6 +30,15 @@ class KeyboardJourney : public AccessUi {
     return QTest::qWaitFor([&] { return done(); }, 15000);
   }
 
+  // The id of the own key row at `index` in the keys list.
+  QString focusedRowId(int index) {
+    QQuickItem* list = find(QStringLiteral("keysList"));
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                              Q_ARG(int, index));
+    return row != nullptr ? row->property("serverId").toString() : QString();
+  }
+
   testing::MockBackend backend;
 };
 
@@ -127,6 +136,41 @@ TEST_F(KeyboardJourney, EscapeClosesTheTopSheetDialogOrPage) {
   EXPECT_EQ(focusedName(), QStringLiteral("faqRow"));
   press(Qt::Key_Escape);  // nothing left to close
   EXPECT_NE(find(QStringLiteral("mainShell")), nullptr);
+}
+
+TEST_F(KeyboardJourney, AddsAndRenamesOwnKeysFromTheKeyboard) {
+  boot(QStringLiteral("en"));
+  press(Qt::Key_5, Qt::ControlModifier);
+  ASSERT_TRUE(tabTo(QStringLiteral("keyInputEdit")));
+  typeText(QStringLiteral("vless://11111111-2222@a.example.com:443?security=tls#Alpha"));
+  press(Qt::Key_Return);  // Enter in the field adds the key
+  ASSERT_TRUE(waitUntil([&] { return text("keyInput").isEmpty(); }));
+  typeText(QStringLiteral("vless://33333333-4444@b.example.com:443?security=tls#Beta"));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return text("keyInput").isEmpty(); }));
+
+  // The rows: Tab reaches the first, Down moves to the next, Space selects it.
+  ASSERT_TRUE(tabTo(QStringLiteral("keyRow:") + focusedRowId(0)));
+  press(Qt::Key_Down);
+  const QString second = QStringLiteral("keyRow:") + focusedRowId(1);
+  EXPECT_EQ(focusedName(), second);
+  press(Qt::Key_Space);
+  EXPECT_TRUE(find(second)->property("selected").toBool());
+
+  // The rename dialog takes the typing, not the add-key field behind it.
+  const QString id = second.mid(QStringLiteral("keyRow:").size());
+  ASSERT_TRUE(tabTo(QStringLiteral("renameKey:") + id));
+  press(Qt::Key_Return);
+  ASSERT_NE(find(QStringLiteral("renameSheet")), nullptr);
+  EXPECT_EQ(focusedName(), QStringLiteral("renameField"));
+  press(Qt::Key_A, Qt::ControlModifier);
+  typeText(QStringLiteral("Office"));
+  press(Qt::Key_Return);  // Enter in the field saves
+  EXPECT_EQ(find(QStringLiteral("renameSheet")), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return find(second)->property("name") == QStringLiteral("Office"); }))
+      << find(second)->property("name").toString().toStdString();
+  EXPECT_EQ(text("keyInput"), QString());
+  EXPECT_EQ(focusedName(), QStringLiteral("renameKey:") + id) << "the focus is back on the button";
 }
 
 }  // namespace
