@@ -34,13 +34,16 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-dialogs, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-templates, qml6-module-qtquick-window, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, gnome-keyring")
 # The service's unit is written by "zanvivpn-service install", so dpkg does not know it: the
-# script run before removal takes it and the core's log folder away. (No postrm: with one,
-# dpkg -r would keep the package's record for a later purge.)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/deb/prerm.in
-               ${PROJECT_BINARY_DIR}/package-scripts/prerm @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-               WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package-scripts/prerm)
+# script run before removal takes it and the core's log folder away, and the one after an
+# upgrade installs it again so that the new program runs. (No postrm: with one, dpkg -r would
+# keep the package's record for a later purge.)
+foreach(script prerm postinst)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/deb/${script}.in
+                 ${PROJECT_BINARY_DIR}/package-scripts/${script} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                 WORLD_READ WORLD_EXECUTE)
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package-scripts/${script})
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/linux/deb/desktop_files.cmake)
 

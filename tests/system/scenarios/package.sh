@@ -52,6 +52,14 @@ scenario_package_remove() {
   # Removed with the service installed and running, as a user would.
   ct /opt/zanvivpn/zanvivpn-service install >/dev/null 2>&1
   expect "the service runs before the removal" ct systemctl is-active --quiet zanvivpn.service
+  # An upgrade (the package installed over itself) keeps the service and its unit, and the
+  # service then runs the new program, not the replaced one.
+  ct dpkg -i /bench/zanvivpn.deb >/dev/null 2>&1
+  expect "the upgrade succeeds" test $? -eq 0
+  expect "the service runs after the upgrade" ct systemctl is-active --quiet zanvivpn.service
+  expect "the unit stays after the upgrade" ct test -e /etc/systemd/system/zanvivpn.service
+  expect_eq "the service runs the new program" /opt/zanvivpn/zanvivpn-service \
+    "$(ct readlink "/proc/$(unit_property MainPID)/exe")"
   ct rm -f /opt/zanvivpn/zanvivpn-core /opt/zanvivpn/sing-box
   local out
   out=$(ct dpkg -r zanvivpn 2>&1)

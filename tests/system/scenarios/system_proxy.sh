@@ -90,6 +90,9 @@ scenario_system_proxy() {
   local started=$!
   expect "the next start repairs the proxy" wait_for 20 proxy_is "$before"
   expect "the next start removes the autostart entry" ct test ! -e "$autostart_entry"
+  # and goes on to its window: the package brought every module the window loads.
+  sleep 2
+  expect "the program runs on after the repair" test -n "$(ct pgrep -u dave -x zanvivpn)"
   local pid
   for pid in $(ct pgrep -u dave -x zanvivpn); do
     ct kill -TERM "$pid"
