@@ -46,7 +46,6 @@ FocusScope {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: field.label
                 Accessible.description: field.obscured ? "" : field.hint
-                Accessible.passwordEdit: field.obscured
                 Text {
                     visible: input.text === "" && !input.activeFocus
                     text: field.hint

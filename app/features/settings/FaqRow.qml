@@ -17,21 +17,22 @@ Item {
         AppFx.tap()
         row.toggled()
     }
-    // The question is a button Tab reaches (Enter or Space opens or closes it); Up and Down
-    // move between the questions. Open, it reads as pressed, and its answer follows it.
+    // A button Tab reaches (Enter or Space opens or closes it); Up and Down move between the
+    // questions. Open, it reads as pressed, with the answer as its description.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => ring.key(event)
+    Accessible.role: Accessible.Button
+    Accessible.name: question
+    Accessible.description: open ? answer : ""
+    Accessible.checkable: true
+    Accessible.checked: open
+    Accessible.onPressAction: press()
+    FocusRing { id: ring; radius: 0; group: row.parent; horizontal: false; onPressed: row.press() }
+
     Item {
         id: header
-        objectName: row.objectName + "Question"
         width: parent.width
         height: Math.max(56, questionText.implicitHeight + 28)
-        activeFocusOnTab: true
-        Keys.onPressed: (event) => ring.key(event)
-        Accessible.role: Accessible.Button
-        Accessible.name: row.question
-        Accessible.checkable: true
-        Accessible.checked: row.open
-        Accessible.onPressAction: row.press()
-        FocusRing { id: ring; radius: 0; group: row.parent; horizontal: false; onPressed: row.press() }
         Text {
             id: numberText
             text: row.number
