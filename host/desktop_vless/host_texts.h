@@ -31,7 +31,7 @@ inline constexpr std::string_view kServiceOutsideInstallFolderText =
 #else
 inline constexpr std::string_view kServiceOutsideInstallFolderText =
     "Служба ставится только вместе с Zanvi VPN из /opt/zanvivpn (или другой папки root в /opt "
-    "или /usr) — установите приложение туда командой sudo cmake --install.";
+    "или /usr) — установите приложение пакетом zanvivpn.";
 #endif
 inline constexpr std::string_view kServiceStoppedAnswering =
     "Служба Zanvi VPN перестала отвечать — режим «весь трафик» отключён.";

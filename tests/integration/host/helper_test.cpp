@@ -69,8 +69,8 @@ TEST_F(Helper, InstallOutcomes) {
       // The refusal names the Linux install folder, never Windows files.
       {2, MethodReply::error("helper_failed",
                              "Служба ставится только вместе с Zanvi VPN из /opt/zanvivpn (или "
-                             "другой папки root в /opt или /usr) — установите приложение туда "
-                             "командой sudo cmake --install.")},
+                             "другой папки root в /opt или /usr) — установите приложение "
+                             "пакетом zanvivpn.")},
       {7, MethodReply::error("helper_failed", "Установка службы завершилась с кодом 7.")},
   };
   for (const auto& c : cases) {
