@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QtQml>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,26 +48,16 @@
 #include "app/features/servers/custom_server_entry.h"
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
+#include "bench/support/child_process_figures.h"
 #include "channel/binary_messenger.h"
 #include "channel/method_channel.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 using zanvi::NavState;
-
-long residentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
+using zanvi::bench::residentKb;
+using zanvi::bench::runChild;
 
 double cpuSeconds() {
   rusage usage{};
@@ -359,40 +348,6 @@ int childImport() {
   });
   script.run();
   return QGuiApplication::exec();
-}
-
-// Spawns this program with `args`; returns the first line it prints.
-std::string runChild(std::vector<std::string> args) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string self = "/proc/self/exe";
-  std::string child = "--child";
-  std::vector<char*> argv{self.data(), child.data()};
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string line;
-  char c = 0;
-  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-    line += c;
-  }
-  close(fds[0]);
-  if (spawned == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  return line;
 }
 
 // "tag a=1 b=2" into {a: 1, b: 2}; empty when the tag differs.

@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,24 +35,14 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/theme/theme_items.h"
+#include "bench/support/child_process_figures.h"
 #include "channel/binary_messenger.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-long residentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
+using zanvi::bench::residentKb;
+using zanvi::bench::runChild;
 
 // Prints "frame RSS_KB" after the first frame of `window`, then quits.
 void reportFirstFrame(QQuickWindow* window) {
@@ -192,40 +181,6 @@ int childAnimations() {
   return QGuiApplication::exec();
 }
 
-// Spawns this program in `mode`; returns the first line it prints and the wall time to it.
-std::string runChild(const char* mode, double* msToLine) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string self = "/proc/self/exe";
-  char child[] = "--child";
-  std::string modeText = mode;
-  char* argv[] = {self.data(), child, modeText.data(), nullptr};
-  const auto started = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string line;
-  char c = 0;
-  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-    line += c;
-  }
-  *msToLine =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  close(fds[0]);
-  if (spawned == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  return line;
-}
-
 struct ColdStart {
   double ms = 0;
   double rssKb = 0;
@@ -234,7 +189,7 @@ struct ColdStart {
 // One start of this program in `mode` (bare or app) up to its first drawn frame.
 std::optional<ColdStart> coldStart(const char* mode) {
   double ms = 0;
-  const std::string line = runChild(mode, &ms);
+  const std::string line = runChild({mode}, &ms);
   if (line.rfind("frame ", 0) != 0) {
     return std::nullopt;
   }
@@ -277,7 +232,7 @@ BENCHMARK(BM_ColdStartSideBySide)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_HomeAnimations1280x720(benchmark::State& state) {
   for (auto _ : state) {
     double ms = 0;
-    const std::string line = runChild("animations", &ms);
+    const std::string line = runChild({"animations"}, &ms);
     double fps = 0, median = 0, p95 = 0;
     if (std::sscanf(line.c_str(), "animations %lf %lf %lf", &fps, &median, &p95) != 3) {
       state.SkipWithError("the child reported nothing");

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the whole-process benchmarks share: they run this same program again as a child in a
+// given mode, read the first line it prints, and measure its resident memory.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace zanvi::bench {
+
+// This process's resident memory in KiB; -1 when unknown.
+inline long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+// Spawns this program with "--child" and `args`; returns the first line it prints and, when
+// asked, the wall time to that line in milliseconds. Waits for the child to end.
+inline std::string runChild(std::vector<std::string> args, double* msToLine = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string self = "/proc/self/exe";
+  std::string child = "--child";
+  std::vector<char*> argv{self.data(), child.data()};
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+    line += c;
+  }
+  if (msToLine != nullptr) {
+    *msToLine =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+  }
+  close(fds[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return line;
+}
+
+}  // namespace zanvi::bench
