@@ -6,6 +6,7 @@ Column {
     id: sheet
     objectName: "choiceSheet"
     property var spec: ({})
+    readonly property string title: spec.heading || ""  // names the dialog for screen readers
     signal finished(var result)
     spacing: 14
     SheetFrame {
@@ -13,6 +14,8 @@ Column {
         Text {
             width: parent.width
             text: sheet.spec.heading || ""
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             color: Theme.cream
             wrapMode: Text.Wrap
             font { family: Theme.display; pixelSize: 26; weight: Font.DemiBold }
@@ -21,6 +24,8 @@ Column {
             width: parent.width
             visible: text !== ""
             text: sheet.spec.text || ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             wrapMode: Text.Wrap
             font { family: Theme.body; pixelSize: 15 }

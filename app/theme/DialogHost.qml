@@ -85,6 +85,9 @@ Item {
         x: (host.width - width) / 2
         y: host.wide ? (host.height - height) / 2 : host.height - height + hang
         MouseArea { objectName: "sheetShield"; anchors.fill: parent }  // taps on the card do not dismiss it
+        Accessible.role: Accessible.Dialog
+        Accessible.ignored: !visible
+        Accessible.name: sheetLoader.item && sheetLoader.item.title !== undefined ? sheetLoader.item.title : ""
         // Inset by the focus ring's width less than the card's padding, so a full-width
         // control's ring is not cut off.
         Flickable {
@@ -123,6 +126,8 @@ Item {
             spacing: 14
             Text {
                 width: parent.width
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: confirmBody.title
                 color: Theme.cream
                 wrapMode: Text.Wrap
@@ -130,6 +135,8 @@ Item {
             }
             Text {
                 width: parent.width
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: confirmBody.message
                 color: Theme.secondary
                 wrapMode: Text.Wrap
@@ -172,6 +179,9 @@ Item {
             spacing: 18
             Text {
                 objectName: "snackText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !snack.visible
                 text: snack.text
                 color: Theme.background
                 width: Math.min(implicitWidth, host.width - 160)
@@ -191,6 +201,7 @@ Item {
                 Keys.onPressed: (event) => snackRing.key(event)
                 Accessible.role: Accessible.Button
                 Accessible.name: snack.actionLabel
+                Accessible.ignored: !snack.visible || !visible
                 Accessible.onPressAction: press()
                 function press() {
                     snack.visible = false

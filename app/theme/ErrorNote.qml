@@ -8,6 +8,9 @@ Rectangle {
     implicitWidth: 320
     radius: 6
     color: Theme.errorFill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.ignored: !visible || text === ""
     Text {
         id: note
         anchors { fill: parent; margins: 10 }

@@ -21,6 +21,7 @@ Rectangle {
     Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.ignored: !visible  // a hidden button is not read out
     Accessible.onPressAction: press()
 
     function press() {

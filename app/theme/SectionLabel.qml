@@ -4,6 +4,8 @@ import Zanvi
 // Small capitals with a dotted rule to their right.
 Item {
     property string text
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
     implicitHeight: 18
     implicitWidth: 240
     Text {

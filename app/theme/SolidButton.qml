@@ -23,6 +23,7 @@ Rectangle {
     Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.ignored: !visible  // a hidden button is not read out
     Accessible.description: busy ? L.t("выполняется", "in progress") : ""
     Accessible.onPressAction: press()
 

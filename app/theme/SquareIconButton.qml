@@ -17,6 +17,7 @@ Rectangle {
     Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    Accessible.ignored: !visible
     Accessible.onPressAction: if (enabled) clicked()
     FocusRing { id: ring; onPressed: button.clicked() }
     Icon { anchors.centerIn: parent; name: button.icon; size: 20 }

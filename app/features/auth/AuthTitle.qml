@@ -11,6 +11,8 @@ Column {
         width: parent.width
         text: parent.title
         color: Theme.cream
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         wrapMode: Text.Wrap
         font { family: Theme.display; pixelSize: 30; weight: Font.Bold }
     }
@@ -18,6 +20,8 @@ Column {
         objectName: "authSubtitle"
         width: parent.width
         text: parent.subtitle
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.secondary
         wrapMode: Text.Wrap
         font { family: Theme.body; pixelSize: 14 }

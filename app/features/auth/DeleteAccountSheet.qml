@@ -6,6 +6,7 @@ import "../../theme"
 Column {
     id: sheet
     objectName: "deleteAccountSheet"
+    readonly property string title: L.t("Удалить аккаунт?", "Delete account?")  // names the dialog
     signal finished(var result)
     readonly property QtObject presenter: AppRoot.createPresenter("deleteAccount", sheet)
     readonly property bool busy: presenter.busy

@@ -9,6 +9,7 @@ Column {
     objectName: "telegramSheet"
     property QtObject poller: null
     property QtObject presenter: null
+    readonly property string title: L.t("Подтвердите вход в Telegram", "Confirm sign-in in Telegram")  // names the dialog
     signal finished(var result)
     readonly property string error: poller ? poller.error : ""
 

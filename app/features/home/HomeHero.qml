@@ -98,6 +98,8 @@ Column {
     Text {
         id: subline
         objectName: "subline"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         width: hero.width
         text: hero.presenter.subline
         color: hero.presenter.mode === "error" ? Theme.errorText : Theme.alpha(Theme.cream, 0.7)

@@ -188,6 +188,9 @@ Item {
     Text {
         id: hint
         objectName: "guestHint"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
         visible: home.presenter.guestHint
         width: home.wide ? Math.min(hintMetrics.advanceWidth + 2, bottomRow.width) : bottomRow.width
         x: home.wide ? bottomRow.x + bottomRow.width - width : bottomRow.x

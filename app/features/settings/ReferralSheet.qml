@@ -7,6 +7,7 @@ import "../../theme"
 Column {
     id: sheet
     objectName: "referralSheet"
+    readonly property string title: L.t("Пригласить друга", "Invite a friend")  // names the dialog
     signal finished(var result)
     readonly property QtObject presenter: AppRoot.createPresenter("referral", sheet)
     readonly property string phase: presenter.phase

@@ -120,6 +120,8 @@ Rectangle {
             }
             Text {
                 objectName: "sideStatus"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: side.presenter.sideStatus
                 color: Theme.cream
                 font { family: Theme.mono; preferShaping: false; pixelSize: 13; weight: Font.Bold; letterSpacing: 1 }
@@ -127,6 +129,8 @@ Rectangle {
         }
         Text {
             objectName: "sideServer"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: side.presenter.sideServer
             color: Theme.secondary
