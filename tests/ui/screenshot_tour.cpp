@@ -1,6 +1,6 @@
 // Renders the home screen and the shell in every connection state, then every other screen,
-// page and sheet, as a guest and signed in, wide and narrow, Russian and English, to PNG files
-// for review. Also paints the program icon from the pixel logo.
+// page and sheet, as a guest and signed in, wide, at the smallest window and narrow, Russian
+// and English, to PNG files for review. Also paints the program icon from the pixel logo.
 //
 // Usage: ui_screenshot_tour OUTPUT_FOLDER [--icon ICON_PNG]
 
@@ -33,7 +33,8 @@ struct Layout {
   int width;
   int height;
 };
-constexpr Layout kLayouts[] = {{"wide", 1280, 720}, {"narrow", 430, 880}};
+// The window's first size, the smallest one the host allows, and a narrow one.
+constexpr Layout kLayouts[] = {{"wide", 1280, 720}, {"minimum", 880, 620}, {"narrow", 430, 880}};
 
 bool save(UiSession& ui, const QString& folder, const QString& name) {
   QTest::qWait(900);  // colour changes and floods (760 ms) run on real time; let them land
