@@ -191,7 +191,11 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   nav.go(zanvi::NavState::kSettings);
   ui.settle(20);
   ok &= save(ui, folder, prefix + "12-settings-guest");
-  ui.click(QStringLiteral("protectionModeRow"));
+  // Below the fold in a small window: pressed from the keyboard, which scrolls it into view.
+  if (QQuickItem* row = ui.find(QStringLiteral("protectionModeRow"))) {
+    row->forceActiveFocus();
+    ui.key(Qt::Key_Return, Qt::NoModifier);
+  }
   ui.settle(20);
   ok &= save(ui, folder, prefix + "13-mode-sheet");
   closeSheet(ui);
