@@ -10,12 +10,22 @@
 #include <functional>
 #include <string>
 
+#include "fixtures/mock-backend/mock_backend.h"
 #include "ui/ui_fixture.h"
 
 namespace zanvi::uitest {
 
 class AccessUi : public UiFixture {
  protected:
+  static constexpr char kEmail[] = "kim@example.com";
+  static constexpr char kPassword[] = "correct horse";
+
+  // A backend that knows one signed-up user, for the journeys that sign in.
+  void SetUp() override {
+    backendBaseUrl = backend.baseUrl();
+    backend.addUser(kEmail, kPassword, "plus");
+  }
+
   QQuickItem* focused() const { return window()->activeFocusItem(); }
 
   // The object name of the focused item, or of the nearest named item around it (a field's
@@ -72,6 +82,8 @@ class AccessUi : public UiFixture {
   static QAccessibleInterface* accessible(QQuickItem* item) {
     return item != nullptr ? QAccessible::queryAccessibleInterface(item) : nullptr;
   }
+
+  testing::MockBackend backend;
 };
 
 }  // namespace zanvi::uitest

@@ -14,7 +14,6 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/shell/nav_state.h"
-#include "fixtures/mock-backend/mock_backend.h"
 
 namespace zanvi::uitest {
 namespace {
@@ -32,12 +31,8 @@ const std::set<QAccessible::Role> kControlRoles = {
 
 class AccessibleNames : public AccessUi {
  protected:
-  static constexpr char kEmail[] = "lee@example.com";
-  static constexpr char kPassword[] = "correct horse";
-
   void SetUp() override {
-    backendBaseUrl = backend.baseUrl();
-    backend.addUser(kEmail, kPassword, "plus");
+    AccessUi::SetUp();
     QAccessible::setActive(true);
   }
 
@@ -145,8 +140,6 @@ class AccessibleNames : public AccessUi {
     ASSERT_NE(input, nullptr);
     input->setProperty("text", link);
   }
-
-  testing::MockBackend backend;
 };
 
 TEST_F(AccessibleNames, EveryControlOfEveryScreenHasARoleAndAName) {

@@ -7,7 +7,6 @@
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/shell/nav_state.h"
-#include "fixtures/mock-backend/mock_backend.h"
 
 namespace zanvi::uitest {
 namespace {
@@ -16,13 +15,6 @@ using namespace std::chrono_literals;
 
 class KeyboardJourney : public AccessUi {
  protected:
-  static constexpr char kEmail[] = "kim@example.com";
-  static constexpr char kPassword[] = "correct horse";
-
-  void SetUp() override {
-    backendBaseUrl = backend.baseUrl();
-    backend.addUser(kEmail, kPassword, "plus");
-  }
   std::function<bool()> staysIn(const QString& name) {
     return [this, name] { return focusInside(name); };
   }
@@ -38,8 +30,6 @@ class KeyboardJourney : public AccessUi {
                               Q_ARG(int, index));
     return row != nullptr ? row->property("serverId").toString() : QString();
   }
-
-  testing::MockBackend backend;
 };
 
 TEST_F(KeyboardJourney, AGuestConnectsAndDisconnectsTheDemoWithKeysAlone) {
