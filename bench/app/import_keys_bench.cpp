@@ -9,7 +9,7 @@
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/secure_store.h"
 #include "app/features/servers/servers_state.h"
-#include "unit/app/account/account_test_support.h"
+#include "unit/app/support/account_test_support.h"
 
 namespace {
 

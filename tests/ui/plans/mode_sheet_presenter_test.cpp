@@ -12,7 +12,7 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
 #include "app/features/mode/mode_sheet_presenter.h"
-#include "unit/app/connection/qt_test_support.h"
+#include "unit/app/support/qt_test_support.h"
 
 namespace zanvi {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/features/plans/subscription_presenter.h"
-#include "unit/app/connection/connection_rig.h"
+#include "unit/app/support/connection_rig.h"
 
 namespace zanvi {
 namespace {

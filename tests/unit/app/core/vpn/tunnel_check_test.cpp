@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "qt_test_support.h"
+#include "unit/app/support/qt_test_support.h"
 #include "unit/host/loopback.h"
 
 namespace zanvi {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/app/core/lang_guard.h"
+#include "unit/app/support/lang_guard.h"
 
 namespace zanvi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "connection_rig.h"
+#include "unit/app/support/connection_rig.h"
 
 namespace zanvi {
 namespace {

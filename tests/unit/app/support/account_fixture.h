@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "account_test_support.h"
+#include "unit/app/support/account_test_support.h"
 #include "app/core/l10n/l.h"
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/token_storage.h"

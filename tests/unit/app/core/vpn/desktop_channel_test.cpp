@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/core/vpn/desktop_bridge.h"
-#include "qt_test_support.h"
+#include "unit/app/support/qt_test_support.h"
 
 namespace zanvi {
 namespace {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "account_fixture.h"
+#include "unit/app/support/account_fixture.h"
 #include "app/core/api/telegram_login_service.h"
 #include "app/core/clock.h"
 #include "app/features/auth/telegram_login_poller.h"

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "app/core/l10n/l.h"
-#include "qt_test_support.h"
+#include "unit/app/support/qt_test_support.h"
 
 namespace zanvi {
 namespace {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "account_fixture.h"
+#include "unit/app/support/account_fixture.h"
 
 namespace zanvi::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include "app/core/vpn/desktop_vless_service.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/shell/nav_state.h"
-#include "qt_test_support.h"
+#include "unit/app/support/qt_test_support.h"
 
 namespace zanvi::testing {
 

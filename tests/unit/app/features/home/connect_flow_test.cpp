@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/api/api_errors.h"
-#include "connection_rig.h"
+#include "unit/app/support/connection_rig.h"
 
 namespace zanvi {
 namespace {

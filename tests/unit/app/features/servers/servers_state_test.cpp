@@ -3,7 +3,7 @@
 
 #include <QCoroTimer>
 
-#include "account_fixture.h"
+#include "unit/app/support/account_fixture.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/vpn/vpn_service.h"

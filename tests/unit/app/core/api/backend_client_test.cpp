@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "account_fixture.h"
+#include "unit/app/support/account_fixture.h"
 #include "app/core/api/api_errors.h"
 #include "app/core/api/backend_client.h"
 #include "app/core/api/payments_service.h"
