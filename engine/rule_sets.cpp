@@ -1,6 +1,6 @@
 #include "engine/rule_sets.h"
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 
 namespace zanvi {
 

@@ -1,6 +1,6 @@
 #include "engine/singbox_config_builder.h"
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 #include "engine/key_parser.h"
 #include "engine/rule_sets.h"
 

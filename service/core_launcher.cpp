@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 
 namespace zanvi::service {
 
-host::LaunchOutcome CoreLauncher::startCore(std::uint64_t serial) {
+core_launch::LaunchOutcome CoreLauncher::startCore(std::uint64_t serial) {
   stopCore();
   owner_ = 0;
   std::error_code ignored;
   std::filesystem::create_directories(paths_.logFolder, ignored);
   // Started, watched through its start-up and reported exactly as the host
   // starts its own cores.
-  const host::LaunchOutcome outcome =
-      host::LaunchChild(paths_.coreProgram, core::arguments(paths_.tunConfig, paths_.logFolder),
-                        paths_.serviceFolder, paths_.coreLog, core::kTunnelCoreStartWait, process_);
+  const core_launch::LaunchOutcome outcome = core_launch::LaunchChild(
+      paths_.coreProgram, core::arguments(paths_.tunConfig, paths_.logFolder), paths_.serviceFolder,
+      paths_.coreLog, core::kTunnelCoreStartWait, process_);
   if (outcome.ok) {
     owner_ = serial;
     generation_ = ++launches_;
@@ -33,7 +33,7 @@ void CoreLauncher::stopCoreIfOwner(std::uint64_t serial) {
 }
 
 void CoreLauncher::stopCore() {
-  host::StopChild(process_);
+  core_launch::StopChild(process_);
   generation_ = 0;
 }
 

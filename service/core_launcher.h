@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/desktop_vless/child_launch.h"
+#include "core_launch/child_launch.h"
 #include "os/child_process.h"
 #include "service/service_paths.h"
 
@@ -17,7 +17,7 @@ class CoreLauncher {
   explicit CoreLauncher(ServicePaths paths) : paths_(std::move(paths)) {}
 
   // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`.
-  host::LaunchOutcome startCore(std::uint64_t serial);
+  core_launch::LaunchOutcome startCore(std::uint64_t serial);
   // Stops the core only if `serial` owns it.
   void stopCoreIfOwner(std::uint64_t serial);
   // Stops the core if one runs; the owner stays as it is.

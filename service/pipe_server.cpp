@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/core_program.h"
-#include "host/desktop_vless/log_files.h"
+#include "core_launch/core_program.h"
+#include "core_launch/log_tail.h"
 #include "os/message_pipe.h"
 #include "service/client_check.h"
 
@@ -75,7 +75,7 @@ class Connection {
   std::string handle(const std::string& request) {
     if (request == "start") {
       std::lock_guard lock(state_.lock);
-      const host::LaunchOutcome result = state_.core.startCore(serial_);
+      const core_launch::LaunchOutcome result = state_.core.startCore(serial_);
       if (!result.ok) {
         // A core this connection watched was stopped by the attempt: the
         // watch stays and reports it.
@@ -111,7 +111,8 @@ class Connection {
       if (core.owner() == serial_) {
         notice += "sing-box неожиданно завершился (код " +
                   std::to_string(core.endedCoreExitCode()) + ").";
-        if (const std::string tail = host::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes);
+        if (const std::string tail =
+                core_launch::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes);
             !tail.empty()) {
           notice += "\n" + tail;
         }

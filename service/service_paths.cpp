@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 #include "os/message_pipe.h"
 
 namespace zanvi::service {

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "channel/method_channel.h"
+#include "host/desktop_vless/core_log_pump.h"
 #include "host/desktop_vless/desktop_vless.h"
-#include "host/desktop_vless/log_files.h"
 #include "unit/host/test_home.h"
 
 namespace zanvi::host {

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "engine/core_program.h"
-#include "host/desktop_vless/child_launch.h"
+#include "core_launch/child_launch.h"
+#include "core_launch/core_program.h"
+#include "core_launch/log_tail.h"
+#include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_texts.h"
-#include "host/desktop_vless/log_files.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
-#include "host/desktop_vless/utf8_path.h"
 #include "os/private_file.h"
 
 namespace zanvi::host {
@@ -22,7 +22,7 @@ HealthReport childEnded(int exitCode, std::string text, const std::string& logPa
   HealthReport report;
   report.exitCode = exitCode;
   report.failure = std::move(text);
-  std::string tail = ReadCleanTail(logPath);
+  std::string tail = core_launch::ReadCleanTail(logPath);
   if (!tail.empty()) {
     report.failure += "\n" + tail;
   }
@@ -45,16 +45,16 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
 
   // The parents too: a fresh account may not have its XDG data folder yet.
   std::error_code ignored;
-  std::filesystem::create_directories(utf8Path(config.dataFolder), ignored);
+  std::filesystem::create_directories(core_launch::utf8Path(config.dataFolder), ignored);
   // Owner-only: the configuration holds the key's secret.
   if (!os::writePrivateFile(config.configPath(), configText)) {
     return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));
   }
 
-  auto launch =
-      LaunchChild(config.programPath(core::kProxyCoreProgram),
-                  core::arguments(config.configPath(), config.dataFolder), config.appFolder,
-                  config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
+  auto launch = core_launch::LaunchChild(config.programPath(core::kProxyCoreProgram),
+                                         core::arguments(config.configPath(), config.dataFolder),
+                                         config.appFolder, config.coreLogPath(),
+                                         config.proxyCoreStartWait, state.proxyCore);
   if (!launch.ok) {
     return Result::failure(texts::kCoreStartFailed, launch.failure + "\nПроверьте, что порт " +
                                                         std::to_string(config.mixedPort) +
@@ -82,11 +82,11 @@ void StopAll(const HostConfig& config, TunnelState& state) {
     state.servicePipe->close();
     state.servicePipe.reset();
   }
-  StopChild(state.directTun);
+  core_launch::StopChild(state.directTun);
   if (state.proxyEnabledByHost) {
     SetSystemProxy(config, state, false);
   }
-  StopChild(state.proxyCore);
+  core_launch::StopChild(state.proxyCore);
 }
 
 HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
@@ -114,9 +114,9 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
 
   if (state.directTun.running()) {
     if (auto code = state.directTun.waitForExit(std::chrono::milliseconds{0})) {
-      report =
-          childEnded(*code, "sing-box неожиданно завершился (код " + exitCodeText(*code) + ").",
-                     config.tunnelLogPath());
+      report = childEnded(
+          *code, "sing-box неожиданно завершился (код " + core_launch::exitCodeText(*code) + ").",
+          config.tunnelLogPath());
       StopAll(config, state);
       return report;
     }
@@ -124,7 +124,8 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
   if (state.proxyCore.running()) {
     if (auto code = state.proxyCore.waitForExit(std::chrono::milliseconds{0})) {
       report = childEnded(
-          *code, "Ядро Zanvi VPN неожиданно завершилось (код " + exitCodeText(*code) + ").",
+          *code,
+          "Ядро Zanvi VPN неожиданно завершилось (код " + core_launch::exitCodeText(*code) + ").",
           config.coreLogPath());
       StopAll(config, state);
     }

@@ -1,6 +1,6 @@
 #include "host/desktop_vless/host_config.h"
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 #include "os/folders.h"
 #include "os/message_pipe.h"
 #include "os/process_info.h"

@@ -4,10 +4,10 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/core_program.h"
-#include "host/desktop_vless/child_launch.h"
+#include "core_launch/child_launch.h"
+#include "core_launch/core_program.h"
+#include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_texts.h"
-#include "host/desktop_vless/utf8_path.h"
 #include "os/elevation.h"
 #include "os/folders.h"
 #include "os/service_query.h"
@@ -96,7 +96,7 @@ Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
 }
 
 Result StartTunnelDirect(const HostConfig& config, TunnelState& state) {
-  auto launch = LaunchChild(
+  auto launch = core_launch::LaunchChild(
       config.programPath(core::kTunnelCoreProgram),
       core::arguments(os::joinPath(config.appFolder, core::kTunConfigFile), config.dataFolder),
       config.appFolder, config.tunnelLogPath(), config.tunnelCoreStartWait, state.directTun);
@@ -119,9 +119,9 @@ channel::Value BuildHelperStatus(const HostConfig& config) {
 InstallOutcome InstallHelper(const HostConfig& config) {
   const std::string program = config.programPath(core::kServiceProgram);
   std::error_code ec;
-  if (!std::filesystem::exists(utf8Path(program), ec)) {
+  if (!std::filesystem::exists(core_launch::utf8Path(program), ec)) {
     return {false, false,
-            programName(program) +
+            core_launch::programName(program) +
                 " не найден рядом с приложением — установите Zanvi VPN установщиком."};
   }
   auto run = os::runElevated(program, {"install"}, config.installLimit);
@@ -140,7 +140,8 @@ InstallOutcome InstallHelper(const HostConfig& config) {
   if (code == 2) {
     return {false, false, std::string(texts::kServiceOutsideInstallFolderText)};
   }
-  return {false, false, "Установка службы завершилась с кодом " + exitCodeText(code) + "."};
+  return {false, false,
+          "Установка службы завершилась с кодом " + core_launch::exitCodeText(code) + "."};
 }
 
 }  // namespace zanvi::host

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core_program.h"
+#include "core_launch/core_program.h"
 #include "os/tcp.h"
 
 namespace zanvi::host {

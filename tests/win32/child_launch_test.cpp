@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/desktop_vless/child_launch.h"
+#include "core_launch/child_launch.h"
 #include "os/folders.h"
 #include "win32/win_test_support.h"
 
-namespace zanvi::host {
+namespace zanvi::core_launch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,4 +125,4 @@ TEST(ChildProcess, JobEndsTheChildWhenItsParentEnds) {
 }
 
 }  // namespace
-}  // namespace zanvi::host
+}  // namespace zanvi::core_launch

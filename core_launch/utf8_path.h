@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-namespace zanvi::host {
+namespace zanvi::core_launch {
 
 inline std::filesystem::path utf8Path(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-}  // namespace zanvi::host
+}  // namespace zanvi::core_launch

@@ -1,14 +1,14 @@
-#include "host/desktop_vless/child_launch.h"
+#include "core_launch/child_launch.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <variant>
 
-#include "host/desktop_vless/log_files.h"
-#include "host/desktop_vless/utf8_path.h"
+#include "core_launch/log_tail.h"
+#include "core_launch/utf8_path.h"
 
-namespace zanvi::host {
+namespace zanvi::core_launch {
 
 std::string programName(const std::string& path) {
   auto cut = path.find_last_of("/\\");
@@ -63,4 +63,4 @@ void StopChild(os::ChildProcess& record) {
   }
 }
 
-}  // namespace zanvi::host
+}  // namespace zanvi::core_launch

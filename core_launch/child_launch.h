@@ -8,7 +8,7 @@
 
 #include "os/child_process.h"
 
-namespace zanvi::host {
+namespace zanvi::core_launch {
 
 struct LaunchOutcome {
   bool ok = false;
@@ -31,4 +31,4 @@ std::string programName(const std::string& path);
 // An exit code as texts print it: the unsigned 32-bit value in decimal.
 std::string exitCodeText(int code);
 
-}  // namespace zanvi::host
+}  // namespace zanvi::core_launch

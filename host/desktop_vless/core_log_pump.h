@@ -1,7 +1,6 @@
 #pragma once
 
-// Reading the core logs: the cleaned tail that failure texts quote, and the
-// live forwarding of new lines to the app.
+// The live forwarding of new core log lines to the app.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +8,6 @@
 #include <string>
 
 namespace zanvi::host {
-
-// The last `limit` bytes of a log, starting at a whole line when the file was
-// cut, without carriage returns and colour escapes, without trailing line
-// feeds and spaces. Empty when the file cannot be read.
-std::string ReadCleanTail(const std::string& path, std::size_t limit = 1500);
 
 // PumpCoreLog's state: how far the core log has been read and the unfinished
 // line after the last line feed. Used only on the UI thread.

@@ -1,15 +1,17 @@
-#include "host/desktop_vless/log_files.h"
+#include "host/desktop_vless/core_log_pump.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "unit/host/test_home.h"
 
 namespace zanvi::host {
 namespace {
 
-class LogFiles : public ::testing::Test {
+class CoreLogPumpTest : public ::testing::Test {
  protected:
   std::string path_ = zanvi::testing::TestHome::instance().root() + "/core.log";
   void write(const std::string& text, bool append = false) {
@@ -23,30 +25,7 @@ class LogFiles : public ::testing::Test {
   CoreLogPump pump_;
 };
 
-TEST_F(LogFiles, CleanTailDropsEscapesCarriageReturnsAndTheCutLine) {
-  struct Case {
-    const char* name;
-    std::string content;
-    std::size_t limit;
-    std::string expected;
-  };
-  const std::string longEscape = "\x1b[" + std::string(14, '1') + "m";  // "m" 16 bytes on
-  const Case cases[] = {
-      {"colours and CR", "\x1b[31mFATAL\x1b[0m[0000] bind: in use\r\n\n  \n", 1500,
-       "FATAL[0000] bind: in use"},
-      {"escape too long is kept", longEscape + "x", 1500, longEscape + "x"},
-      {"cut first line", "first line\nsecond\nthird\n", 12, "third"},
-      {"cut without line feed keeps all", "abcdefghij", 5, "fghij"},
-      {"empty", "", 1500, ""},
-  };
-  for (const auto& c : cases) {
-    write(c.content);
-    EXPECT_EQ(ReadCleanTail(path_, c.limit), c.expected) << c.name;
-  }
-  EXPECT_EQ(ReadCleanTail(path_ + ".missing"), "");
-}
-
-TEST_F(LogFiles, PumpSendsCompleteLinesAndKeepsTheRest) {
+TEST_F(CoreLogPumpTest, PumpSendsCompleteLinesAndKeepsTheRest) {
   write("one\r\n\n   \ntwo  \npart");
   EXPECT_EQ(pump(), (std::vector<std::string>{"one", "two"}));
   EXPECT_TRUE(pump().empty());
@@ -54,7 +33,7 @@ TEST_F(LogFiles, PumpSendsCompleteLinesAndKeepsTheRest) {
   EXPECT_EQ(pump(), (std::vector<std::string>{"partial", "three"}));
 }
 
-TEST_F(LogFiles, PumpSendsAtMostThirtyLinesAndDropsTheRest) {
+TEST_F(CoreLogPumpTest, PumpSendsAtMostThirtyLinesAndDropsTheRest) {
   std::string text;
   for (int i = 0; i < 100; ++i) {
     text += "line " + std::to_string(i) + "\n";
@@ -68,7 +47,7 @@ TEST_F(LogFiles, PumpSendsAtMostThirtyLinesAndDropsTheRest) {
   EXPECT_EQ(pump(), (std::vector<std::string>{"later"}));
 }
 
-TEST_F(LogFiles, PumpSkipsAheadOnALargeJumpAndRestartsAfterTruncation) {
+TEST_F(CoreLogPumpTest, PumpSkipsAheadOnALargeJumpAndRestartsAfterTruncation) {
   write("x\n");
   pump();
   // 200 000 new bytes: the first 134 464 are skipped, the last 65 536 read.

@@ -1,10 +1,12 @@
-#include "host/desktop_vless/log_files.h"
-#include "host/desktop_vless/utf8_path.h"
+#include "core_launch/log_tail.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
-namespace zanvi::host {
+#include "core_launch/utf8_path.h"
+
+namespace zanvi::core_launch {
 namespace {
 
 // A sane upper bound for a single colour escape such as "\x1b[1;31m".
@@ -66,53 +68,4 @@ std::string ReadCleanTail(const std::string& path, std::size_t limit) {
   return text;
 }
 
-void CoreLogPump::reset() {
-  offset_ = 0;
-  pending_.clear();
-}
-
-void CoreLogPump::pump(const std::string& path, const std::function<void(std::string line)>& send) {
-  std::ifstream in = openShared(path);
-  if (!in) {
-    return;
-  }
-  in.seekg(0, std::ios::end);
-  auto end = in.tellg();
-  if (end < 0) {
-    return;
-  }
-  auto size = static_cast<std::uint64_t>(end);
-  if (size < offset_) {
-    reset();  // a new launch truncated the log
-  }
-  if (size - offset_ > kMaxBytesPerPump) {
-    offset_ = size - kMaxBytesPerPump;
-    pending_.clear();
-  }
-  if (size > offset_) {
-    std::string fresh(static_cast<std::size_t>(size - offset_), '\0');
-    in.seekg(static_cast<std::streamoff>(offset_));
-    in.read(fresh.data(), static_cast<std::streamsize>(fresh.size()));
-    fresh.resize(static_cast<std::size_t>(in.gcount()));
-    offset_ += fresh.size();
-    pending_ += fresh;
-  }
-
-  int sent = 0;
-  std::size_t start = 0;
-  for (auto nl = pending_.find('\n'); nl != std::string::npos;
-       start = nl + 1, nl = pending_.find('\n', start)) {
-    std::size_t stop = nl;
-    while (stop > start && (pending_[stop - 1] == '\r' || pending_[stop - 1] == ' ')) {
-      --stop;
-    }
-    if (stop == start || sent >= kMaxLinesPerPump) {
-      continue;
-    }
-    ++sent;
-    send(pending_.substr(start, stop - start));
-  }
-  pending_.erase(0, start);
-}
-
-}  // namespace zanvi::host
+}  // namespace zanvi::core_launch
