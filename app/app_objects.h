@@ -1,7 +1,7 @@
 #pragma once
 
 // The app's shared objects, one set per root, made by the root's start-up sequence and kept
-// for the whole run. Presenter factories (app/presenters/) build their screens' logic over
+// for the whole run. Presenter factories (app/wiring/) build their screens' logic over
 // them.
 
 #include <QObject>
@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "app/core/brand_info.h"
 #include "app/core/clock.h"
 #include "app/core/fx/app_fx.h"
 #include "app/core/fx/qt_sound_port.h"
@@ -19,6 +20,7 @@
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/token_storage.h"
+#include "app/core/ui/quick_ui_ports.h"
 #include "app/core/ui/view_context.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
@@ -28,8 +30,6 @@
 #include "app/features/home/connect_flow.h"
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
-#include "app/theme/brand_info.h"
-#include "app/theme/quick_ui_ports.h"
 #include "engine/build_settings.h"
 
 namespace zanvi {
@@ -69,5 +69,6 @@ using PresenterFactories = std::map<QString, PresenterFactory>;
 void addServersPresenters(PresenterFactories& factories);
 void addAccountPresenters(PresenterFactories& factories);
 void addPlansPresenters(PresenterFactories& factories);
+void addHomePresenters(PresenterFactories& factories);
 
 }  // namespace zanvi

@@ -13,6 +13,7 @@
 
 #include "app/app_objects.h"
 
+#include "app/core/brand_info.h"
 #include "app/core/clock.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
@@ -23,6 +24,7 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/token_storage.h"
+#include "app/core/ui/quick_ui_ports.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
@@ -30,12 +32,9 @@
 #include "app/core/vpn/tunnel_check.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/home/connect_flow.h"
-#include "app/features/home/home_presenter.h"
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 #include "app/features/shell/shell_controller.h"
-#include "app/theme/brand_info.h"
-#include "app/theme/quick_ui_ports.h"
 #include "app/theme/theme_items.h"
 
 namespace zanvi {
@@ -307,6 +306,7 @@ QObject* AppRoot::createPresenter(const QString& name, QObject* owner) {
     addServersPresenters(all);
     addAccountPresenters(all);
     addPlansPresenters(all);
+    addHomePresenters(all);
     return all;
   }();
   const auto found = factories.find(name);
@@ -321,66 +321,10 @@ QObject* AppRoot::createPresenter(const QString& name, QObject* owner) {
   return presenter;
 }
 
-QObject* AppRoot::createShellController(QObject* owner) {
-  AppObjects& o = *objects_;
-  AuthState* auth = o.auth.get();
-  ServersState* servers = o.servers.get();
-  VpnService* vpn = o.vpn.get();
-  ShellController::Ports ports;
-  ports.signedIn = [auth] { return auth->signedIn(); };
-  ports.selectedServer = [servers] { return std::optional<VpnServerInfo>(servers->selected()); };
-  ports.serversRefreshedAt = [servers] { return servers->refreshedAt(); };
-  ports.serversFresh = [servers] { return servers->fresh(); };
-  ports.networkServerCount = [servers] { return int(servers->networkServers().size()); };
-  ports.demoServerCount = [] { return int(ServersState::demoServers().size()); };
-  ports.probeLatencies = [servers, auth, vpn] {
-    [[maybe_unused]] auto task = servers->probeLatency(*auth, *vpn);
-  };
-  ports.refreshServers = [servers] { [[maybe_unused]] auto task = servers->refresh(); };
-  ports.refetchAccount = [auth] { [[maybe_unused]] auto task = auth->refreshAccountInfo(); };
-  auto* controller = new ShellController(
-      ShellController::Deps{*o.vpn, *o.flow, *o.fx, *o.console, *o.prefs, *o.clock},
-      std::move(ports), owner);
-  QObject::connect(o.auth.get(), &AuthState::changed, controller, &ShellController::onAuthChanged);
-  QObject::connect(o.servers.get(), &ServersState::changed, controller,
-                   &ShellController::onServersChanged);
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, controller,
-                   [controller](Qt::ApplicationState state) {
-                     if (state == Qt::ApplicationActive) {
-                       controller->onResumed();
-                     }
-                   });
-  controller->start();
-  QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
-  return controller;
-}
-
 void AppRoot::shellShown(QObject* controller, QObject* owner) {
   if (auto* shell = qobject_cast<ShellController*>(controller)) {
     [[maybe_unused]] auto task = shell->maybeAutoConnect(viewContextFor(owner));
   }
-}
-
-QObject* AppRoot::createHomePresenter(QObject* owner) {
-  AppObjects& o = *objects_;
-  AuthState* auth = o.auth.get();
-  ServersState* servers = o.servers.get();
-  QuickUiPorts* ui = o.ui.get();
-  HomePresenter::Ports ports;
-  ports.selectedServer = [servers] { return std::optional<VpnServerInfo>(servers->selected()); };
-  ports.latencyOf = [servers](const QString& id) { return servers->latencyOf(id); };
-  ports.guest = [auth] { return auth->status() == AuthStatus::guest; };
-  ports.plan = [auth] { return auth->planText(); };
-  ports.email = [auth] { return auth->emailText(); };
-  ports.viewContext = viewContextFor;
-  ports.pushLogin = [ui](ViewContextPtr view) {
-    [[maybe_unused]] auto task = ui->pushRoute(std::move(view), QStringLiteral("/login"));
-  };
-  auto* presenter =
-      new HomePresenter(HomePresenter::Deps{*o.vpn, *o.flow, *o.prefs, *o.fx, *o.nav, *o.console},
-                        std::move(ports), {o.auth.get(), o.servers.get()}, owner);
-  QQmlEngine::setObjectOwnership(presenter, QQmlEngine::CppOwnership);
-  return presenter;
 }
 
 }  // namespace zanvi

@@ -60,9 +60,6 @@ class AppRoot : public QObject {
   // For a screen or sheet: the logic object registered under `name`, owned by `owner` (its QML
   // item); null, with a diagnostic line, for an unknown name.
   Q_INVOKABLE QObject* createPresenter(const QString& name, QObject* owner);
-  // For the frame: a shell controller and a home presenter owned by `owner` (a QML item).
-  Q_INVOKABLE QObject* createShellController(QObject* owner);
-  Q_INVOKABLE QObject* createHomePresenter(QObject* owner);
   // For the shell: after its first frame, the auto-connect check for the shell `owner`.
   Q_INVOKABLE void shellShown(QObject* controller, QObject* owner);
 

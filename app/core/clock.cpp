@@ -49,7 +49,7 @@ Clock& Clock::system() {
 struct ManualClock::Awaiter {
   ManualClock* clock;
   std::int64_t deadline;
-  bool await_ready() const noexcept { return deadline <= clock->elapsedMs_; }
+  bool await_ready() const noexcept { return deadline <= clock->_elapsedMs; }
   void await_suspend(std::coroutine_handle<> handle) {
     clock->schedule(deadline, [handle] { handle.resume(); });
   }
@@ -71,18 +71,18 @@ class ManualClock::ManualTicker final : public Clock::Ticker {
   std::shared_ptr<TickState> state_;
 };
 
-ManualClock::ManualClock(QDateTime start) : start_(std::move(start)) {}
+ManualClock::ManualClock(QDateTime start) : _start(std::move(start)) {}
 
 // Coroutines still asleep are abandoned with the clock; their frames belong to
 // the tasks that await them.
 ManualClock::~ManualClock() = default;
 
 QDateTime ManualClock::now() const {
-  return start_.addMSecs(elapsedMs_);
+  return _start.addMSecs(_elapsedMs);
 }
 
 QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration) {
-  co_await Awaiter{this, elapsedMs_ + duration.count()};
+  co_await Awaiter{this, _elapsedMs + duration.count()};
 }
 
 std::unique_ptr<Clock::Ticker> ManualClock::every(std::chrono::milliseconds interval,
@@ -95,7 +95,7 @@ std::unique_ptr<Clock::Ticker> ManualClock::every(std::chrono::milliseconds inte
 }
 
 void ManualClock::scheduleTick(const std::shared_ptr<TickState>& state) {
-  schedule(elapsedMs_ + state->step, [this, state] {
+  schedule(_elapsedMs + state->step, [this, state] {
     if (!state->alive) {
       return;
     }
@@ -105,17 +105,17 @@ void ManualClock::scheduleTick(const std::shared_ptr<TickState>& state) {
 }
 
 void ManualClock::schedule(std::int64_t deadline, std::function<void()> action) {
-  due_.emplace(Key{deadline, nextSeq_++}, std::move(action));
+  _due.emplace(Key{deadline, _nextSeq++}, std::move(action));
 }
 
 void ManualClock::advance(std::chrono::milliseconds duration) {
-  const std::int64_t target = elapsedMs_ + duration.count();
-  while (!due_.empty() && due_.begin()->first.first <= target) {
-    auto node = due_.extract(due_.begin());
-    elapsedMs_ = std::max(elapsedMs_, node.key().first);
+  const std::int64_t target = _elapsedMs + duration.count();
+  while (!_due.empty() && _due.begin()->first.first <= target) {
+    auto node = _due.extract(_due.begin());
+    _elapsedMs = std::max(_elapsedMs, node.key().first);
     node.mapped()();
   }
-  elapsedMs_ = target;
+  _elapsedMs = target;
 }
 
 }  // namespace zanvi

@@ -11,8 +11,8 @@
 
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
+#include "core_launch/core_program.h"
 #include "engine/build_settings.h"
-#include "engine/core_program.h"
 #include "engine/key_parser.h"
 #include "engine/singbox_config_builder.h"
 

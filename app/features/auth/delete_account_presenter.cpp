@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
+#include "app/core/detached_task.h"
 #include "app/core/fx/app_fx.h"
 #include "app/features/auth/auth_state.h"
-#include "app/features/auth/detached_task.h"
 
 namespace zanvi {
 

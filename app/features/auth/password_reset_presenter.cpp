@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
+#include "app/core/detached_task.h"
 #include "app/core/l10n/l.h"
 #include "app/features/auth/account_checks.h"
 #include "app/features/auth/auth_state.h"
-#include "app/features/auth/detached_task.h"
 
 namespace zanvi {
 

@@ -6,12 +6,12 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/core/api/telegram_login_service.h"
+#include "app/core/detached_task.h"
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
 #include "app/core/ui/ui_ports.h"
 #include "app/features/auth/account_checks.h"
 #include "app/features/auth/auth_state.h"
-#include "app/features/auth/detached_task.h"
 #include "app/features/auth/telegram_login_poller.h"
 
 namespace zanvi {

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "app/core/detached_task.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
 #include "app/core/l10n/l.h"
@@ -21,18 +22,6 @@
 namespace zanvi {
 
 namespace {
-
-// A user action must never end in an escaped exception: what the flow lets through is told
-// in the console and on the diagnostic output.
-QCoro::Task<void> runGuarded(QCoro::Task<void> task, ConsoleLog* console) {
-  try {
-    co_await std::move(task);
-  } catch (const std::exception& e) {
-    const QString why = QString::fromUtf8(e.what());
-    console->err(why);
-    diagnostic(QStringLiteral("connect flow failed: ") + why);
-  }
-}
 
 QString twoDigits(qint64 value) {
   return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -462,9 +451,11 @@ void HomePresenter::mainAction(QObject* item) {
     if (!server) {
       return;
     }
-    [[maybe_unused]] auto task = runGuarded(flow_.start(std::move(view), *server), &console_);
+    runDetached(flow_.start(std::move(view), *server), QStringLiteral("connect flow"),
+                [console = &console_](const QString& why) { console->err(why); });
   } else {
-    [[maybe_unused]] auto task = runGuarded(flow_.stop(std::move(view)), &console_);
+    runDetached(flow_.stop(std::move(view)), QStringLiteral("connect flow"),
+                [console = &console_](const QString& why) { console->err(why); });
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/core/api/referrals_service.h"
+#include "app/core/detached_task.h"
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
-#include "app/features/auth/detached_task.h"
 
 namespace zanvi {
 

@@ -6,6 +6,7 @@
 
 #include "app/core/api/api_errors.h"
 #include "app/core/clock.h"
+#include "app/core/detached_task.h"
 #include "app/core/fx/app_fx.h"
 #include "app/core/l10n/l.h"
 #include "app/core/storage/app_prefs.h"
@@ -13,7 +14,6 @@
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/auth/auth_state.h"
-#include "app/features/auth/detached_task.h"
 
 namespace zanvi {
 

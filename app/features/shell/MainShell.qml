@@ -13,8 +13,8 @@ FocusScope {
     // Until the shell is laid out its width is 0: the window's width stands in, so the first
     // build is already in the right layout and nothing is laid out twice.
     readonly property bool wide: AppLayout.wide(width > 0 ? width : Window.width)
-    readonly property QtObject controller: AppRoot.createShellController(shell)
-    readonly property QtObject presenter: AppRoot.createHomePresenter(shell)
+    readonly property QtObject controller: AppRoot.createPresenter("shell", shell)
+    readonly property QtObject presenter: AppRoot.createPresenter("home", shell)
     // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
     readonly property var navIndices: wide ? [0, 1, 2, 3, 5] : [0, 1, 2, 3]
     readonly property bool connected: controller.effectiveState === 2

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/features/auth/auth_state.h"
-#include "app/features/auth/url_opener.h"
+#include "app/core/url_opener.h"
 #include "app/features/shell/nav_state.h"
 #include "fixtures/mock-backend/mock_backend.h"
 #include "ui/ui_fixture.h"

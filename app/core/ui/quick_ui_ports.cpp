@@ -1,4 +1,4 @@
-#include "app/theme/quick_ui_ports.h"
+#include "app/core/ui/quick_ui_ports.h"
 
 #include <QCoro/QCoroSignal>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "app/features/auth/url_opener.h"
+#include "app/core/url_opener.h"
 
 namespace zanvi {
 
