@@ -93,9 +93,9 @@ AppRoot::Options AppRoot::Options::isolatedIn(const QString& folder, Clock* cloc
 
 AppRoot::AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent)
     : QObject(parent),
-      messenger_(messenger),
-      options_(std::move(options)),
-      objects_(std::make_unique<AppObjects>()) {}
+      _messenger(messenger),
+      _options(std::move(options)),
+      _objects(std::make_unique<AppObjects>()) {}
 
 AppRoot::~AppRoot() {
   dispose();
@@ -103,13 +103,13 @@ AppRoot::~AppRoot() {
 
 QCoro::Task<bool> AppRoot::start() {
   QPointer<AppRoot> self(this);
-  AppObjects& o = *objects_;
-  o.settings = options_.settings;
-  o.clock = options_.clock != nullptr ? options_.clock : &Clock::system();
+  AppObjects& o = *_objects;
+  o.settings = _options.settings;
+  o.clock = _options.clock != nullptr ? _options.clock : &Clock::system();
 
   // The settings first: the language decides every text built from here on.
-  o.prefs = options_.prefsIniPath.isEmpty() ? std::make_unique<AppPrefs>()
-                                            : std::make_unique<AppPrefs>(options_.prefsIniPath);
+  o.prefs = _options.prefsIniPath.isEmpty() ? std::make_unique<AppPrefs>()
+                                            : std::make_unique<AppPrefs>(_options.prefsIniPath);
   o.prefs->init();
   const QString language = o.prefs->language();
   auto applyLanguage = [](const QString& value) {
@@ -125,16 +125,16 @@ QCoro::Task<bool> AppRoot::start() {
                      }
                    });
 
-  if (options_.sounds) {
+  if (_options.sounds) {
     o.sound = std::make_unique<QtSoundPort>();
   } else {
     o.sound = std::make_unique<SilentSoundPort>();
   }
   o.fx = std::make_unique<AppFx>(*o.prefs, *o.sound, o.haptics);
 
-  o.secureStore = std::make_unique<SecureStore>(options_.secureStore);
+  o.secureStore = std::make_unique<SecureStore>(_options.secureStore);
   o.tokens = std::make_unique<TokenStorage>(*o.secureStore);
-  o.auth = std::make_unique<AuthState>(*o.tokens, options_.settings);
+  o.auth = std::make_unique<AuthState>(*o.tokens, _options.settings);
   co_await o.auth->restoreSession();
   if (!self) {
     co_return false;
@@ -144,7 +144,7 @@ QCoro::Task<bool> AppRoot::start() {
   }
 
   // The host channel comes first: the catalogue measures own keys through the host's probe.
-  o.channel = std::make_unique<DesktopChannel>(messenger_);
+  o.channel = std::make_unique<DesktopChannel>(_messenger);
   o.bridge = std::make_unique<DesktopBridge>(*o.channel);
 
   o.customKeys = std::make_unique<CustomKeysStore>(*o.secureStore);
@@ -160,11 +160,11 @@ QCoro::Task<bool> AppRoot::start() {
   }
   DesktopVlessService::Ports vpnPorts;
   vpnPorts.checkTunnel =
-      [targets = TunnelCheckTargets::of(options_.settings)](std::optional<ProxyEndpoint> proxy) {
+      [targets = TunnelCheckTargets::of(_options.settings)](std::optional<ProxyEndpoint> proxy) {
         return checkTunnel(targets, std::move(proxy));
       };
   o.vpn = std::make_unique<DesktopVlessService>(*o.channel, *o.bridge, *o.clock,
-                                                options_.settings.ruleSetBase, std::move(vpnPorts));
+                                                _options.settings.ruleSetBase, std::move(vpnPorts));
   o.console = std::make_unique<ConsoleLog>();
   o.console->add(ConsoleLog::firstLine(), ConsoleTone::info);
   o.nav = std::make_unique<NavState>();
@@ -173,7 +173,7 @@ QCoro::Task<bool> AppRoot::start() {
   ConnectFlow::Ports flowPorts;
   AuthState* auth = o.auth.get();
   ServersState* servers = o.servers.get();
-  const BuildSettings settings = options_.settings;
+  const BuildSettings settings = _options.settings;
   flowPorts.signedIn = [auth] { return auth->signedIn(); };
   flowPorts.fetchLink = [auth](QString serverId) -> QCoro::Task<QString> {
     const VpnLinkResult result = co_await auth->api().vpnLink(serverId);
@@ -206,9 +206,9 @@ QCoro::Task<bool> AppRoot::start() {
                                         QString::fromStdString(settings.tagline));
 
   registerForQml();
-  engine_ = std::make_unique<QQmlApplicationEngine>();
-  engine_->setProperty("zanviRoot", QVariant::fromValue<QObject*>(this));
-  engine_->load(QUrl(QStringLiteral("qrc:/zanvi/app/qml/Root.qml")));
+  _engine = std::make_unique<QQmlApplicationEngine>();
+  _engine->setProperty("zanviRoot", QVariant::fromValue<QObject*>(this));
+  _engine->load(QUrl(QStringLiteral("qrc:/zanvi/app/qml/Root.qml")));
   QQuickWindow* built = window();
   if (built == nullptr) {
     diagnostic(QStringLiteral("the main window could not be built"));
@@ -220,7 +220,7 @@ QCoro::Task<bool> AppRoot::start() {
   QObject::connect(
       built, &QQuickWindow::frameSwapped, this,
       [this] {
-        QTimer::singleShot(0, this, [fx = objects_->fx.get(), servers = objects_->servers.get()] {
+        QTimer::singleShot(0, this, [fx = _objects->fx.get(), servers = _objects->servers.get()] {
           fx->init();
           [[maybe_unused]] auto refresh = servers->refresh();
         });
@@ -230,40 +230,40 @@ QCoro::Task<bool> AppRoot::start() {
 }
 
 QQuickWindow* AppRoot::window() const {
-  if (!engine_ || engine_->rootObjects().isEmpty()) {
+  if (!_engine || _engine->rootObjects().isEmpty()) {
     return nullptr;
   }
-  return qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
+  return qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());
 }
 
 QQmlApplicationEngine* AppRoot::engine() const {
-  return engine_.get();
+  return _engine.get();
 }
 
 void AppRoot::dispose() {
-  engine_.reset();
-  if (objects_->vpn) {
-    objects_->vpn->dispose();
+  _engine.reset();
+  if (_objects->vpn) {
+    _objects->vpn->dispose();
   }
 }
 
 AppPrefs& AppRoot::prefs() const {
-  return *objects_->prefs;
+  return *_objects->prefs;
 }
 AuthState& AppRoot::auth() const {
-  return *objects_->auth;
+  return *_objects->auth;
 }
 ConsoleLog& AppRoot::console() const {
-  return *objects_->console;
+  return *_objects->console;
 }
 NavState& AppRoot::nav() const {
-  return *objects_->nav;
+  return *_objects->nav;
 }
 VpnService& AppRoot::vpn() const {
-  return *objects_->vpn;
+  return *_objects->vpn;
 }
 ConnectFlow& AppRoot::flow() const {
-  return *objects_->flow;
+  return *_objects->flow;
 }
 
 void AppRoot::registerForQml() {
@@ -275,7 +275,7 @@ void AppRoot::registerForQml() {
       using T = std::remove_pointer_t<decltype(pick(std::declval<AppObjects&>()))>;
       qmlRegisterSingletonType<T>(
           "Zanvi", 1, 0, name, [pick](QQmlEngine* engine, QJSEngine*) -> QObject* {
-            QObject* object = pick(*rootOf(engine)->objects_);
+            QObject* object = pick(*rootOf(engine)->_objects);
             QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
             return object;
           });
@@ -314,7 +314,7 @@ QObject* AppRoot::createPresenter(const QString& name, QObject* owner) {
     diagnostic(QStringLiteral("no presenter named ") + name);
     return nullptr;
   }
-  QObject* presenter = found->second(*objects_, owner);
+  QObject* presenter = found->second(*_objects, owner);
   if (presenter != nullptr) {
     QQmlEngine::setObjectOwnership(presenter, QQmlEngine::CppOwnership);
   }

@@ -74,10 +74,10 @@ class AppRoot : public QObject {
  private:
   void registerForQml();
 
-  channel::BinaryMessenger& messenger_;
-  Options options_;
-  std::unique_ptr<AppObjects> objects_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
+  channel::BinaryMessenger& _messenger;
+  Options _options;
+  std::unique_ptr<AppObjects> _objects;
+  std::unique_ptr<QQmlApplicationEngine> _engine;
 };
 
 }  // namespace zanvi

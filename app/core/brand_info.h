@@ -16,15 +16,15 @@ class BrandInfo : public QObject {
 
  public:
   BrandInfo(QString siteCaption, QString tagline, QObject* parent = nullptr)
-      : QObject(parent), siteCaption_(std::move(siteCaption)), tagline_(std::move(tagline)) {}
+      : QObject(parent), _siteCaption(std::move(siteCaption)), _tagline(std::move(tagline)) {}
 
-  QString siteCaption() const { return siteCaption_; }
-  QString tagline() const { return tagline_; }
+  QString siteCaption() const { return _siteCaption; }
+  QString tagline() const { return _tagline; }
   static QString versionCaption() { return QStringLiteral("v0.2.1 · ") + platformWord(); }
 
  private:
-  QString siteCaption_;
-  QString tagline_;
+  QString _siteCaption;
+  QString _tagline;
 };
 
 }  // namespace zanvi

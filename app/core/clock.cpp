@@ -13,13 +13,13 @@ namespace {
 class SystemTicker final : public Clock::Ticker {
  public:
   SystemTicker(std::chrono::milliseconds interval, std::function<void()> callback) {
-    timer_.setInterval(interval);
-    QObject::connect(&timer_, &QTimer::timeout, std::move(callback));
-    timer_.start();
+    _timer.setInterval(interval);
+    QObject::connect(&_timer, &QTimer::timeout, std::move(callback));
+    _timer.start();
   }
 
  private:
-  QTimer timer_;
+  QTimer _timer;
 };
 
 class SystemClock final : public Clock {
@@ -64,11 +64,11 @@ struct ManualClock::TickState {
 
 class ManualClock::ManualTicker final : public Clock::Ticker {
  public:
-  explicit ManualTicker(std::shared_ptr<TickState> state) : state_(std::move(state)) {}
-  ~ManualTicker() override { state_->alive = false; }
+  explicit ManualTicker(std::shared_ptr<TickState> state) : _state(std::move(state)) {}
+  ~ManualTicker() override { _state->alive = false; }
 
  private:
-  std::shared_ptr<TickState> state_;
+  std::shared_ptr<TickState> _state;
 };
 
 ManualClock::ManualClock(QDateTime start) : _start(std::move(start)) {}

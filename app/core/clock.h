@@ -45,7 +45,7 @@ class ManualClock final : public Clock {
   ~ManualClock() override;
 
   QDateTime now() const override;
-  std::int64_t steadyMs() const override { return elapsedMs_; }
+  std::int64_t steadyMs() const override { return _elapsedMs; }
   QCoro::Task<void> sleep(std::chrono::milliseconds duration) override;
   std::unique_ptr<Ticker> every(std::chrono::milliseconds interval,
                                 std::function<void()> callback) override;
@@ -53,7 +53,7 @@ class ManualClock final : public Clock {
   // Moves time forward, firing everything that falls due on the way.
   void advance(std::chrono::milliseconds duration);
   // Number of sleepers and tickers waiting.
-  std::size_t pending() const { return due_.size(); }
+  std::size_t pending() const { return _due.size(); }
 
  private:
   struct Awaiter;
@@ -64,10 +64,10 @@ class ManualClock final : public Clock {
   void schedule(std::int64_t deadline, std::function<void()> action);
   void scheduleTick(const std::shared_ptr<TickState>& state);
 
-  QDateTime start_;
-  std::int64_t elapsedMs_ = 0;
-  std::uint64_t nextSeq_ = 0;
-  std::map<Key, std::function<void()>> due_;
+  QDateTime _start;
+  std::int64_t _elapsedMs = 0;
+  std::uint64_t _nextSeq = 0;
+  std::map<Key, std::function<void()>> _due;
 };
 
 }  // namespace zanvi

@@ -27,32 +27,32 @@ EdgeGlow::EdgeGlow(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void EdgeGlow::setBurst(qreal value) {
-  if (value != burst_) {
-    burst_ = value;
+  if (value != _burst) {
+    _burst = value;
     update();
     emit changed();
   }
 }
 
 void EdgeGlow::setSteady(qreal value) {
-  if (value != steady_) {
-    steady_ = value;
+  if (value != _steady) {
+    _steady = value;
     update();
     emit changed();
   }
 }
 
 void EdgeGlow::setColour(const QColor& colour) {
-  if (colour != colour_) {
-    colour_ = colour;
+  if (colour != _colour) {
+    _colour = colour;
     update();
     emit changed();
   }
 }
 
 void EdgeGlow::setOriginY(qreal value) {
-  if (value != originY_) {
-    originY_ = value;
+  if (value != _originY) {
+    _originY = value;
     update();
     emit changed();
   }
@@ -70,21 +70,21 @@ void EdgeGlow::paint(QPainter* painter) {
   const qreal w = width();
   const qreal h = height();
   painter->setRenderHint(QPainter::Antialiasing);
-  if (burst_ > 0 && burst_ < 1) {
-    const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(burst_);
+  if (_burst > 0 && _burst < 1) {
+    const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(_burst);
     const qreal radius = eased * 1.05 * std::max(w, h);
-    QPen ring(withAlpha(colour_, 0.3 * std::pow(1 - burst_, 1.4)));
-    ring.setWidthF(40 + 90 * burst_);
+    QPen ring(withAlpha(_colour, 0.3 * std::pow(1 - _burst, 1.4)));
+    ring.setWidthF(40 + 90 * _burst);
     painter->setPen(ring);
     painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(QPointF(w / 2, h * originY_), radius, radius);
+    painter->drawEllipse(QPointF(w / 2, h * _originY), radius, radius);
   }
-  const qreal e = edgeStrength(burst_, steady_);
+  const qreal e = edgeStrength(_burst, _steady);
   if (e <= 0.001) {
     return;
   }
-  const QColor inner = withAlpha(colour_, 0.5 * e);
-  const QColor clear = withAlpha(colour_, 0);
+  const QColor inner = withAlpha(_colour, 0.5 * e);
+  const QColor clear = withAlpha(_colour, 0);
   auto edge = [&](QPointF from, QPointF to, const QRectF& area) {
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, inner);
@@ -95,7 +95,7 @@ void EdgeGlow::paint(QPainter* painter) {
   edge({0, h}, {0, h - kEdgeDepth}, QRectF(0, h - kEdgeDepth, w, kEdgeDepth));
   edge({0, 0}, {kEdgeDepth, 0}, QRectF(0, 0, kEdgeDepth, h));
   edge({w, 0}, {w - kEdgeDepth, 0}, QRectF(w - kEdgeDepth, 0, kEdgeDepth, h));
-  QPen frame(withAlpha(colour_, 0.8 * e));
+  QPen frame(withAlpha(_colour, 0.8 * e));
   frame.setWidthF(kFrameWidth);
   painter->setPen(frame);
   painter->setBrush(Qt::NoBrush);

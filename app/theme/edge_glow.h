@@ -17,13 +17,13 @@ class EdgeGlow : public QQuickPaintedItem {
  public:
   explicit EdgeGlow(QQuickItem* parent = nullptr);
 
-  qreal burst() const { return burst_; }
+  qreal burst() const { return _burst; }
   void setBurst(qreal value);
-  qreal steady() const { return steady_; }
+  qreal steady() const { return _steady; }
   void setSteady(qreal value);
-  QColor colour() const { return colour_; }
+  QColor colour() const { return _colour; }
   void setColour(const QColor& colour);
-  qreal originY() const { return originY_; }
+  qreal originY() const { return _originY; }
   void setOriginY(qreal value);
 
   // Strength of the edges for flash b and steady s, 0..1.
@@ -35,10 +35,10 @@ class EdgeGlow : public QQuickPaintedItem {
   void changed();
 
  private:
-  qreal burst_ = 0;
-  qreal steady_ = 0;
-  QColor colour_{0xFFF4F1EA};
-  qreal originY_ = 0.8;
+  qreal _burst = 0;
+  qreal _steady = 0;
+  QColor _colour{0xFFF4F1EA};
+  qreal _originY = 0.8;
 };
 
 }  // namespace zanvi

@@ -29,16 +29,16 @@ FloodScene restingPart(FloodScene scene) {
 }  // namespace
 
 void FloodPainterNode::show(const FloodScene& scene) {
-  if (scene == scene_) {
+  if (scene == _scene) {
     return;
   }
-  scene_ = scene;
+  _scene = scene;
   markDirty(QSGNode::DirtyMaterial);
 }
 
 void FloodPainterNode::render(const RenderState* state) {
   auto* painter = static_cast<QPainter*>(
-      window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+      _window->rendererInterface()->getResource(_window, QSGRendererInterface::PainterResource));
   if (painter == nullptr) {
     return;
   }
@@ -50,7 +50,7 @@ void FloodPainterNode::render(const RenderState* state) {
   }
   painter->setTransform(matrix()->toTransform());
   painter->setOpacity(inheritedOpacity());
-  paintFloodScene(*painter, scene_, true);
+  paintFloodScene(*painter, _scene, true);
   painter->restore();
 }
 
@@ -59,60 +59,60 @@ QSGRenderNode::RenderingFlags FloodPainterNode::flags() const {
 }
 
 QRectF FloodPainterNode::rect() const {
-  return {QPointF(0, 0), scene_.size};
+  return {QPointF(0, 0), _scene.size};
 }
 
 FloodTextureNode::FloodTextureNode(QQuickWindow* window)
-    : window_(window),
-      ground_(window->createImageNode()),
-      lightOpacity_(new QSGOpacityNode),
-      light_(window->createImageNode()),
-      lightTexture_(window->createTextureFromImage(amberLightImage(kLightTextureSide),
+    : _window(window),
+      _ground(window->createImageNode()),
+      _lightOpacity(new QSGOpacityNode),
+      _light(window->createImageNode()),
+      _lightTexture(window->createTextureFromImage(amberLightImage(kLightTextureSide),
                                                    QQuickWindow::TextureHasAlphaChannel)) {
-  ground_->setFiltering(QSGTexture::Linear);
-  appendChildNode(ground_);
-  light_->setTexture(lightTexture_.get());
-  light_->setFiltering(QSGTexture::Linear);
-  lightOpacity_->appendChildNode(light_);
-  appendChildNode(lightOpacity_);
+  _ground->setFiltering(QSGTexture::Linear);
+  appendChildNode(_ground);
+  _light->setTexture(_lightTexture.get());
+  _light->setFiltering(QSGTexture::Linear);
+  _lightOpacity->appendChildNode(_light);
+  appendChildNode(_lightOpacity);
 }
 
 void FloodTextureNode::show(const FloodScene& scene) {
   if (scene.flooding) {
-    QImage& frame = frames_[nextFrame_];
-    nextFrame_ = 1 - nextFrame_;
+    QImage& frame = _frames[_nextFrame];
+    _nextFrame = 1 - _nextFrame;
     frame = paintedGround(scene, std::move(frame));
     showGround(frame);
-    restingScene_.reset();
+    _restingScene.reset();
   } else {
-    frames_ = {};
+    _frames = {};
     const FloodScene resting = restingPart(scene);
-    if (!restingScene_ || !(resting == *restingScene_)) {
+    if (!_restingScene || !(resting == *_restingScene)) {
       // A fresh buffer: the old one is still shown by the texture being replaced.
       showGround(paintedGround(resting, QImage()));
-      restingScene_ = resting;
+      _restingScene = resting;
     }
   }
-  ground_->setRect(QRectF(QPointF(0, 0), scene.size));
+  _ground->setRect(QRectF(QPointF(0, 0), scene.size));
 
   const qreal strength = amberLightStrength(scene);
   const QRectF area(QPointF(0, 0), scene.size);
   const QRectF circle = amberLightCircle(scene);
   const QRectF shown = circle.intersected(area);
   if (strength <= 0 || shown.isEmpty()) {
-    lightOpacity_->setOpacity(0);
+    _lightOpacity->setOpacity(0);
     return;
   }
   // Only the part of the light inside the surface is drawn.
   const qreal scale = kLightTextureSide / circle.width();
-  light_->setRect(shown);
-  light_->setSourceRect(QRectF((shown.topLeft() - circle.topLeft()) * scale, shown.size() * scale));
-  lightOpacity_->setOpacity(strength);
+  _light->setRect(shown);
+  _light->setSourceRect(QRectF((shown.topLeft() - circle.topLeft()) * scale, shown.size() * scale));
+  _lightOpacity->setOpacity(strength);
 }
 
 // Paints `scene` into `buffer`, reusing its memory when the size still fits.
 QImage FloodTextureNode::paintedGround(const FloodScene& scene, QImage buffer) const {
-  const qreal ratio = window_->effectiveDevicePixelRatio();
+  const qreal ratio = _window->effectiveDevicePixelRatio();
   const QSize pixels(std::max(1, int(std::ceil(scene.size.width() * ratio))),
                      std::max(1, int(std::ceil(scene.size.height() * ratio))));
   if (buffer.size() != pixels) {
@@ -126,9 +126,9 @@ QImage FloodTextureNode::paintedGround(const FloodScene& scene, QImage buffer) c
 
 // The previous texture goes once the node no longer uses it.
 void FloodTextureNode::showGround(const QImage& image) {
-  std::unique_ptr<QSGTexture> texture(window_->createTextureFromImage(image));
-  ground_->setTexture(texture.get());
-  groundTexture_ = std::move(texture);
+  std::unique_ptr<QSGTexture> texture(_window->createTextureFromImage(image));
+  _ground->setTexture(texture.get());
+  _groundTexture = std::move(texture);
 }
 
 }  // namespace zanvi

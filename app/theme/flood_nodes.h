@@ -21,7 +21,7 @@ namespace zanvi {
 // when its area is redrawn, so it keeps no surface-sized image of its own.
 class FloodPainterNode final : public QSGRenderNode {
  public:
-  explicit FloodPainterNode(QQuickWindow* window) : window_(window) {}
+  explicit FloodPainterNode(QQuickWindow* window) : _window(window) {}
 
   // Takes the frame to draw; asks for a redraw only when it changed.
   void show(const FloodScene& scene);
@@ -32,8 +32,8 @@ class FloodPainterNode final : public QSGRenderNode {
   QRectF rect() const override;
 
  private:
-  QQuickWindow* window_;
-  FloodScene scene_;
+  QQuickWindow* _window;
+  FloodScene _scene;
 };
 
 // The flood surface for a graphics-API renderer: the ground as one texture (rebuilt when the
@@ -49,20 +49,20 @@ class FloodTextureNode final : public QSGNode {
   void showGround(const QImage& image);
   QImage paintedGround(const FloodScene& scene, QImage buffer) const;
 
-  QQuickWindow* window_;
+  QQuickWindow* _window;
   // The child nodes belong to this node; they never delete the textures, so the order in
   // which both go does not matter.
-  QSGImageNode* ground_;
-  QSGOpacityNode* lightOpacity_;
-  QSGImageNode* light_;
-  std::unique_ptr<QSGTexture> groundTexture_;
-  std::unique_ptr<QSGTexture> lightTexture_;
+  QSGImageNode* _ground;
+  QSGOpacityNode* _lightOpacity;
+  QSGImageNode* _light;
+  std::unique_ptr<QSGTexture> _groundTexture;
+  std::unique_ptr<QSGTexture> _lightTexture;
   // What the ground texture shows while at rest; none during a flood.
-  std::optional<FloodScene> restingScene_;
+  std::optional<FloodScene> _restingScene;
   // Only while a flood runs: two frames used in turn, so the one a texture still holds is
   // never painted over.
-  std::array<QImage, 2> frames_;
-  std::size_t nextFrame_ = 0;
+  std::array<QImage, 2> _frames;
+  std::size_t _nextFrame = 0;
 };
 
 }  // namespace zanvi

@@ -32,23 +32,23 @@ Node* showIn(QSGNode* oldNode, QQuickWindow* window, const FloodScene& scene) {
 
 FloodSurface::FloodSurface(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
-  flood_.setStartValue(0.0);
-  flood_.setEndValue(1.0);
-  flood_.setDuration(kFloodMs);
-  flood_.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&flood_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  connect(&flood_, &QVariantAnimation::stateChanged, this, [this] {
+  _flood.setStartValue(0.0);
+  _flood.setEndValue(1.0);
+  _flood.setDuration(kFloodMs);
+  _flood.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&_flood, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(&_flood, &QVariantAnimation::stateChanged, this, [this] {
     update();
     emit floodingChanged();
   });
-  pulse_.setStartValue(0.0);
-  pulse_.setEndValue(1.0);
-  pulse_.setDuration(kPulseMs);
-  pulse_.setEasingCurve(QEasingCurve::InOutSine);
-  connect(&pulse_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  _pulse.setStartValue(0.0);
+  _pulse.setEndValue(1.0);
+  _pulse.setDuration(kPulseMs);
+  _pulse.setEasingCurve(QEasingCurve::InOutSine);
+  connect(&_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
   // Back and forth: each run ends where the next, reversed, starts.
-  connect(&pulse_, &QVariantAnimation::finished, this, [this] {
-    pulse_.setDirection(pulse_.direction() == QAbstractAnimation::Forward
+  connect(&_pulse, &QVariantAnimation::finished, this, [this] {
+    _pulse.setDirection(_pulse.direction() == QAbstractAnimation::Forward
                             ? QAbstractAnimation::Backward
                             : QAbstractAnimation::Forward);
     updatePulse();
@@ -57,14 +57,14 @@ FloodSurface::FloodSurface(QQuickItem* parent) : QQuickItem(parent) {
 
 void FloodSurface::setTone(int tone) {
   tone = std::clamp(tone, 0, 2);
-  if (tone == tone_) {
+  if (tone == _tone) {
     return;
   }
-  previousTone_ = tone_;
-  tone_ = tone;
-  flood_.stop();
-  if (animated_ && width() > 0) {
-    flood_.start();
+  _previousTone = _tone;
+  _tone = tone;
+  _flood.stop();
+  if (_animated && width() > 0) {
+    _flood.start();
   }
   updatePulse();
   update();
@@ -72,21 +72,21 @@ void FloodSurface::setTone(int tone) {
 }
 
 void FloodSurface::setOrigin(QPointF origin) {
-  if (origin == origin_) {
+  if (origin == _origin) {
     return;
   }
-  origin_ = origin;
+  _origin = origin;
   update();
   emit originChanged();
 }
 
 void FloodSurface::setAnimated(bool animated) {
-  if (animated == animated_) {
+  if (animated == _animated) {
     return;
   }
-  animated_ = animated;
-  if (!animated_) {
-    flood_.stop();
+  _animated = animated;
+  if (!_animated) {
+    _flood.stop();
   }
   updatePulse();
   update();
@@ -94,13 +94,13 @@ void FloodSurface::setAnimated(bool animated) {
 }
 
 void FloodSurface::updatePulse() {
-  const bool wanted = animated_ && tone_ == 1;
+  const bool wanted = _animated && _tone == 1;
   if (!wanted) {
-    pulse_.stop();
+    _pulse.stop();
     return;
   }
-  if (pulse_.state() != QAbstractAnimation::Running) {
-    pulse_.start();
+  if (_pulse.state() != QAbstractAnimation::Running) {
+    _pulse.start();
   }
 }
 
@@ -124,13 +124,13 @@ void FloodSurface::itemChange(ItemChange change, const ItemChangeData& value) {
 FloodScene FloodSurface::scene() const {
   FloodScene scene;
   scene.size = size();
-  scene.tone = tone_;
-  scene.previousTone = previousTone_;
+  scene.tone = _tone;
+  scene.previousTone = _previousTone;
   scene.flooding = flooding();
-  scene.progress = scene.flooding ? flood_.currentValue().toReal() : 1.0;
-  scene.origin = origin_;
+  scene.progress = scene.flooding ? _flood.currentValue().toReal() : 1.0;
+  scene.origin = _origin;
   scene.pulse =
-      pulse_.state() == QAbstractAnimation::Running ? pulse_.currentValue().toReal() : 0.5;
+      _pulse.state() == QAbstractAnimation::Running ? _pulse.currentValue().toReal() : 0.5;
   scene.grain = GrainTexture::image();
   return scene;
 }

@@ -26,13 +26,13 @@ class FloodSurface : public QQuickItem {
  public:
   explicit FloodSurface(QQuickItem* parent = nullptr);
 
-  int tone() const { return tone_; }
+  int tone() const { return _tone; }
   void setTone(int tone);
-  QPointF origin() const { return origin_; }
+  QPointF origin() const { return _origin; }
   void setOrigin(QPointF origin);
-  bool animated() const { return animated_; }
+  bool animated() const { return _animated; }
   void setAnimated(bool animated);
-  bool flooding() const { return flood_.state() == QAbstractAnimation::Running; }
+  bool flooding() const { return _flood.state() == QAbstractAnimation::Running; }
 
  signals:
   void toneChanged();
@@ -48,12 +48,12 @@ class FloodSurface : public QQuickItem {
   FloodScene scene() const;
   void updatePulse();
 
-  int tone_ = 0;
-  int previousTone_ = 0;
-  QPointF origin_{0.5, 0.8};
-  bool animated_ = false;
-  QVariantAnimation flood_;
-  QVariantAnimation pulse_;
+  int _tone = 0;
+  int _previousTone = 0;
+  QPointF _origin{0.5, 0.8};
+  bool _animated = false;
+  QVariantAnimation _flood;
+  QVariantAnimation _pulse;
 };
 
 }  // namespace zanvi

@@ -64,8 +64,8 @@ bool KeyFocus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeyFocus::setCue(bool on) {
-  if (cue_ != on) {
-    cue_ = on;
+  if (_cue != on) {
+    _cue = on;
     emit cueChanged();
   }
 }

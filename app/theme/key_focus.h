@@ -21,7 +21,7 @@ class KeyFocus : public QObject {
  public:
   explicit KeyFocus(QObject* parent = nullptr);
 
-  bool cue() const { return cue_; }
+  bool cue() const { return _cue; }
 
   // The first visible field inside `container` marked auto-focus (`autoFocus: true`),
   // else the first item inside it that takes Tab focus, else the container itself.
@@ -47,7 +47,7 @@ class KeyFocus : public QObject {
 
  private:
   void setCue(bool on);
-  bool cue_ = false;
+  bool _cue = false;
 };
 
 }  // namespace zanvi

@@ -23,29 +23,29 @@ const QColor kBusy(0xFFFF8A33);
 
 Mascot::Mascot(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(false);
-  timer_.setInterval(kFrameMs);
-  connect(&timer_, &QTimer::timeout, this, [this] { update(); });
-  clock_.start();
-  timer_.start();
+  _timer.setInterval(kFrameMs);
+  connect(&_timer, &QTimer::timeout, this, [this] { update(); });
+  _clock.start();
+  _timer.start();
 }
 
 void Mascot::setMood(int mood) {
   mood = std::clamp(mood, int(idle), int(error));
-  if (mood != mood_) {
-    mood_ = mood;
+  if (mood != _mood) {
+    _mood = mood;
     update();
     emit moodChanged();
   }
 }
 
 void Mascot::setRunning(bool running) {
-  if (running == timer_.isActive()) {
+  if (running == _timer.isActive()) {
     return;
   }
   if (running) {
-    timer_.start();
+    _timer.start();
   } else {
-    timer_.stop();
+    _timer.stop();
   }
   emit runningChanged();
 }
@@ -70,7 +70,7 @@ double Mascot::breath(double seconds) {
 }
 
 void Mascot::paint(QPainter* painter) {
-  const double t = clock_.elapsed() / 1000.0;
+  const double t = _clock.elapsed() / 1000.0;
   const qreal side = std::min(width(), height());
   const qreal cell = side / kGrid;
   const int frame = int(t * 15);
@@ -78,12 +78,12 @@ void Mascot::paint(QPainter* painter) {
   painter->translate(width() / 2, height() / 2);
   const double scale = breath(t);
   painter->scale(scale, scale);
-  if (mood_ == working) {
+  if (_mood == working) {
     painter->translate(frame % 2 == 0 ? 1 : -1, 0);  // the jitter of one unit
   }
   painter->translate(-side / 2, -side / 2);
 
-  if (mood_ == happy) {
+  if (_mood == happy) {
     QRadialGradient halo(QPointF(side / 2, side / 2), side / 2);
     halo.setColorAt(0.0, QColor(63, 224, 168, 110));
     halo.setColorAt(1.0, QColor(63, 224, 168, 0));
@@ -95,9 +95,9 @@ void Mascot::paint(QPainter* painter) {
   };
 
   // Antenna: bobs with the mood's own rhythm (fast working, slow happy).
-  const double speed = mood_ == working ? 4.0 : (mood_ == happy ? 0.8 : 1.6);
+  const double speed = _mood == working ? 4.0 : (_mood == happy ? 0.8 : 1.6);
   const int bob = std::sin(t * speed * std::numbers::pi) > 0 ? 0 : 1;
-  const QColor tip = mood_ == error ? kBad : (mood_ == working ? kBusy : kGood);
+  const QColor tip = _mood == error ? kBad : (_mood == working ? kBusy : kGood);
   cells(7, 1 + bob, 2, 2, tip);
   cells(7, 3, 2, 1, kBody);
 
@@ -108,17 +108,17 @@ void Mascot::paint(QPainter* painter) {
   cells(9, 14, 2, 1, kBody);
 
   // Eyes: working looks from side to side.
-  const int look = mood_ == working ? (frame / 4) % 3 - 1 : 0;
-  if (blinking(mood_, t)) {
+  const int look = _mood == working ? (frame / 4) % 3 - 1 : 0;
+  if (blinking(_mood, t)) {
     cells(5 + look, 7, 2, 1, kInk);
     cells(9 + look, 7, 2, 1, kInk);
   } else {
-    cells(5 + look, 6, 2, 2, mood_ == error ? kBad : kInk);
-    cells(9 + look, 6, 2, 2, mood_ == error ? kBad : kInk);
+    cells(5 + look, 6, 2, 2, _mood == error ? kBad : kInk);
+    cells(9 + look, 6, 2, 2, _mood == error ? kBad : kInk);
   }
 
   // Mouth by mood.
-  switch (mood_) {
+  switch (_mood) {
     case happy:
       cells(5, 9, 1, 1, kInk);
       cells(6, 10, 4, 1, kInk);

@@ -19,9 +19,9 @@ class Mascot : public QQuickPaintedItem {
 
   explicit Mascot(QQuickItem* parent = nullptr);
 
-  int mood() const { return mood_; }
+  int mood() const { return _mood; }
   void setMood(int mood);
-  bool running() const { return timer_.isActive(); }
+  bool running() const { return _timer.isActive(); }
   void setRunning(bool running);
 
   // Whether the eyes are shut `seconds` into the animation.
@@ -36,9 +36,9 @@ class Mascot : public QQuickPaintedItem {
   void runningChanged();
 
  private:
-  int mood_ = idle;
-  QTimer timer_;
-  QElapsedTimer clock_;
+  int _mood = idle;
+  QTimer _timer;
+  QElapsedTimer _clock;
 };
 
 }  // namespace zanvi

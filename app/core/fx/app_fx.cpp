@@ -68,7 +68,7 @@ QString describe(const std::exception& e) {
 }  // namespace
 
 AppFx::AppFx(AppPrefs& prefs, SoundPort& sound, HapticPort& haptics, QObject* parent)
-    : QObject(parent), prefs_(prefs), sound_(sound), haptics_(haptics) {}
+    : QObject(parent), _prefs(prefs), _sound(sound), _haptics(haptics) {}
 
 const QStringList& AppFx::soundNames() {
   static const QStringList names{QStringLiteral("connected"), QStringLiteral("handshake"),
@@ -79,33 +79,33 @@ const QStringList& AppFx::soundNames() {
 
 void AppFx::init() {
   try {
-    hasVibrator_ = haptics_.hasVibrator();
-    hasAmplitudeControl_ = haptics_.hasAmplitudeControl();
-    hasCustomVibrations_ = haptics_.hasCustomVibrations();
+    _hasVibrator = _haptics.hasVibrator();
+    _hasAmplitudeControl = _haptics.hasAmplitudeControl();
+    _hasCustomVibrations = _haptics.hasCustomVibrations();
   } catch (const std::exception& e) {
     diagnostic(QStringLiteral("vibration unavailable: ") + describe(e));
   }
   try {
-    sound_.configure();
+    _sound.configure();
     for (const QString& name : soundNames()) {
-      sound_.load(name, QStringLiteral("sounds/") + name + QStringLiteral(".wav"));
+      _sound.load(name, QStringLiteral("sounds/") + name + QStringLiteral(".wav"));
     }
-    audioReady_ = true;
+    _audioReady = true;
   } catch (const std::exception& e) {
     diagnostic(QStringLiteral("audio unavailable: ") + describe(e));
   }
 }
 
 bool AppFx::sounds() const {
-  return prefs_.sounds();
+  return _prefs.sounds();
 }
 
 bool AppFx::haptics() const {
-  return prefs_.haptics();
+  return _prefs.haptics();
 }
 
 void AppFx::setSounds(bool on) {
-  prefs_.setSounds(on);
+  _prefs.setSounds(on);
   emit changed();
   if (on) {
     playSound(QStringLiteral("tick"), 1.0);
@@ -130,11 +130,11 @@ void AppFx::play(Effect effect) {
 }
 
 void AppFx::playSound(const QString& name, double volume) {
-  if (!prefs_.sounds() || !audioReady_) {
+  if (!_prefs.sounds() || !_audioReady) {
     return;
   }
   try {
-    sound_.play(name, volume);
+    _sound.play(name, volume);
   } catch (const std::exception& e) {
     diagnostic(QStringLiteral("sound ") + name + QStringLiteral(" failed: ") + describe(e));
   }
@@ -142,18 +142,18 @@ void AppFx::playSound(const QString& name, double volume) {
 
 void AppFx::runPattern(const std::vector<int>& pattern, const std::vector<int>& intensities,
                        HapticKind fallback) {
-  if (!prefs_.haptics()) {
+  if (!_prefs.haptics()) {
     return;
   }
   try {
-    if (hasVibrator_ && hasCustomVibrations_) {
-      haptics_.vibrate(pattern, hasAmplitudeControl_ ? intensities : std::vector<int>{});
+    if (_hasVibrator && _hasCustomVibrations) {
+      _haptics.vibrate(pattern, _hasAmplitudeControl ? intensities : std::vector<int>{});
     } else {
-      haptics_.feedback(fallback);
+      _haptics.feedback(fallback);
     }
   } catch (const std::exception&) {
     try {
-      haptics_.feedback(fallback);
+      _haptics.feedback(fallback);
     } catch (const std::exception&) {
       // Feedback is optional: a second failure is ignored.
     }
@@ -161,20 +161,20 @@ void AppFx::runPattern(const std::vector<int>& pattern, const std::vector<int>& 
 }
 
 void AppFx::cancelHaptics() {
-  if (!hasVibrator_) {
+  if (!_hasVibrator) {
     return;
   }
   try {
-    haptics_.cancel();
+    _haptics.cancel();
   } catch (const std::exception&) {
     // Nothing to undo when the device refuses.
   }
 }
 
 void AppFx::dispose() {
-  audioReady_ = false;
+  _audioReady = false;
   try {
-    sound_.releaseAll();
+    _sound.releaseAll();
   } catch (const std::exception& e) {
     diagnostic(QStringLiteral("audio unavailable: ") + describe(e));
   }

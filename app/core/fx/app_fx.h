@@ -42,7 +42,7 @@ class AppFx : public QObject {
 
   void dispose();
 
-  bool audioReady() const { return audioReady_; }
+  bool audioReady() const { return _audioReady; }
 
   // Sound names in load order; the asset of each is "sounds/<name>.wav".
   static const QStringList& soundNames();
@@ -56,13 +56,13 @@ class AppFx : public QObject {
   void runPattern(const std::vector<int>& pattern, const std::vector<int>& intensities,
                   HapticKind fallback);
 
-  AppPrefs& prefs_;
-  SoundPort& sound_;
-  HapticPort& haptics_;
-  bool hasVibrator_ = false;
-  bool hasAmplitudeControl_ = false;
-  bool hasCustomVibrations_ = false;
-  bool audioReady_ = false;
+  AppPrefs& _prefs;
+  SoundPort& _sound;
+  HapticPort& _haptics;
+  bool _hasVibrator = false;
+  bool _hasAmplitudeControl = false;
+  bool _hasCustomVibrations = false;
+  bool _audioReady = false;
 };
 
 }  // namespace zanvi

@@ -32,12 +32,12 @@ void QtSoundPort::load(const QString& name, const QString& assetPath) {
   auto* player = new QSoundEffect();
   player->setLoopCount(1);
   player->setSource(QUrl(QStringLiteral("qrc:/") + assetPath));
-  delete players_.value(name);
-  players_.insert(name, player);
+  delete _players.value(name);
+  _players.insert(name, player);
 }
 
 void QtSoundPort::play(const QString& name, double volume) {
-  QSoundEffect* player = players_.value(name);
+  QSoundEffect* player = _players.value(name);
   if (player == nullptr) {
     return;
   }
@@ -50,8 +50,8 @@ void QtSoundPort::play(const QString& name, double volume) {
 }
 
 void QtSoundPort::releaseAll() {
-  qDeleteAll(players_);
-  players_.clear();
+  qDeleteAll(_players);
+  _players.clear();
 }
 
 }  // namespace zanvi

@@ -23,7 +23,7 @@ class QtSoundPort final : public SoundPort {
   void releaseAll() override;
 
  private:
-  QHash<QString, QSoundEffect*> players_;
+  QHash<QString, QSoundEffect*> _players;
 };
 
 // The desktop has no vibration motor: every query says so, so AppFx takes its

@@ -62,26 +62,26 @@ AppPrefs::AppPrefs(const QString& iniPath, QObject* parent)
                parent) {}
 
 AppPrefs::AppPrefs(StoreFactory openStore, QObject* parent)
-    : QObject(parent), openStore_(std::move(openStore)) {}
+    : QObject(parent), _openStore(std::move(openStore)) {}
 
 AppPrefs::~AppPrefs() = default;
 
 void AppPrefs::init() {
-  store_.reset();
-  auto store = openStore_ ? openStore_() : nullptr;
+  _store.reset();
+  auto store = _openStore ? _openStore() : nullptr;
   const QString problem = storeProblem(store.get());
   if (!problem.isEmpty()) {
     diagnostic(QStringLiteral("prefs unavailable: ") + problem);
     return;
   }
-  store_ = std::move(store);
+  _store = std::move(store);
 }
 
 std::optional<QVariant> AppPrefs::value(const char* key) const {
-  if (!store_) {
+  if (!_store) {
     return std::nullopt;
   }
-  QVariant stored = store_->value(QLatin1String(key));
+  QVariant stored = _store->value(QLatin1String(key));
   if (!stored.isValid()) {
     return std::nullopt;
   }
@@ -89,8 +89,8 @@ std::optional<QVariant> AppPrefs::value(const char* key) const {
 }
 
 void AppPrefs::setValue(const char* key, const QVariant& value) {
-  if (store_) {
-    store_->setValue(QLatin1String(key), value);
+  if (_store) {
+    _store->setValue(QLatin1String(key), value);
   }
   emit changed();
 }

@@ -53,7 +53,7 @@ class AppPrefs : public QObject {
   // Opens the store. On failure writes "[ZanviVPN] prefs unavailable: <why>" to the diagnostic
   // output and carries on without a store. Call once, before anything reads a setting.
   void init();
-  bool available() const { return store_ != nullptr; }
+  bool available() const { return _store != nullptr; }
 
   std::optional<QString> selectedServerId() const;
   void setSelectedServerId(const QString& id);
@@ -86,8 +86,8 @@ class AppPrefs : public QObject {
   std::optional<QVariant> value(const char* key) const;
   QString selectedServerIdText() const { return selectedServerId().value_or(QString()); }
 
-  StoreFactory openStore_;
-  std::unique_ptr<QSettings> store_;
+  StoreFactory _openStore;
+  std::unique_ptr<QSettings> _store;
 };
 
 }  // namespace zanvi

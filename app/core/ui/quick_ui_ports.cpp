@@ -9,7 +9,7 @@ QCoro::Task<std::optional<QString>> QuickUiPorts::showSheet(ViewContextPtr view,
   if (view && !view->mounted()) {
     co_return std::nullopt;
   }
-  const int id = ++nextId_;
+  const int id = ++_nextId;
   QVariantList buttons;
   for (const SheetButton& button : sheet.buttons) {
     buttons << QVariantMap{{"choice", button.choice},
@@ -36,17 +36,17 @@ void QuickUiPorts::showSnack(ViewContextPtr view, SnackSpec snack) {
   if (view && !view->mounted()) {
     return;
   }
-  const int id = ++nextId_;
+  const int id = ++_nextId;
   // Only the latest message can still be acted on: a new one replaces it.
-  snackActions_.clear();
+  _snackActions.clear();
   if (snack.onAction) {
-    snackActions_.insert(id, std::move(snack.onAction));
+    _snackActions.insert(id, std::move(snack.onAction));
   }
   emit snackRequested(id, snack.text, snack.actionLabel);
 }
 
 void QuickUiPorts::snackAction(int id) {
-  auto action = snackActions_.take(id);
+  auto action = _snackActions.take(id);
   if (action) {
     action();
   }
@@ -56,7 +56,7 @@ QCoro::Task<void> QuickUiPorts::pushRoute(ViewContextPtr view, QString route) {
   if (view && !view->mounted()) {
     co_return;
   }
-  const int id = ++nextId_;
+  const int id = ++_nextId;
   emit routeRequested(id, route);
   for (;;) {
     const int doneId = co_await qCoro(this, &QuickUiPorts::routeFinished);

@@ -37,8 +37,8 @@ class QuickUiPorts : public QObject, public UiPorts {
   void routeFinished(int id);
 
  private:
-  int nextId_ = 0;
-  QHash<int, std::function<void()>> snackActions_;
+  int _nextId = 0;
+  QHash<int, std::function<void()>> _snackActions;
 };
 
 }  // namespace zanvi

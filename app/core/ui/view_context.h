@@ -27,15 +27,15 @@ class ItemViewContext final : public ViewContext {
   using WindowProbe = std::function<bool(const QObject* item)>;
 
   explicit ItemViewContext(QObject* item, WindowProbe inWindow = {})
-      : item_(item), inWindow_(std::move(inWindow)) {}
+      : _item(item), _inWindow(std::move(inWindow)) {}
   bool mounted() const override {
-    return !item_.isNull() && (!inWindow_ || inWindow_(item_.data()));
+    return !_item.isNull() && (!_inWindow || _inWindow(_item.data()));
   }
-  QObject* item() const { return item_.data(); }
+  QObject* item() const { return _item.data(); }
 
  private:
-  QPointer<QObject> item_;
-  WindowProbe inWindow_;
+  QPointer<QObject> _item;
+  WindowProbe _inWindow;
 };
 
 }  // namespace zanvi

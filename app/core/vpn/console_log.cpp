@@ -6,19 +6,19 @@ namespace zanvi {
 
 ConsoleLog::ConsoleLog(TimeSource now, QObject* parent)
     : QObject(parent),
-      now_(now ? std::move(now) : TimeSource([] { return QDateTime::currentDateTime(); })) {}
+      _now(now ? std::move(now) : TimeSource([] { return QDateTime::currentDateTime(); })) {}
 
 void ConsoleLog::add(const QString& text, ConsoleTone tone) {
-  entries_.append(ConsoleEntry{now_(), text, tone});
-  if (entries_.size() > kCapacity) {
-    entries_.remove(0, entries_.size() - kCapacity);
+  _entries.append(ConsoleEntry{_now(), text, tone});
+  if (_entries.size() > kCapacity) {
+    _entries.remove(0, _entries.size() - kCapacity);
   }
   emit changed();
 }
 
 QList<ConsoleEntry> ConsoleLog::tail(qsizetype n) const {
-  const qsizetype count = std::clamp<qsizetype>(n, 0, entries_.size());
-  return entries_.mid(entries_.size() - count);
+  const qsizetype count = std::clamp<qsizetype>(n, 0, _entries.size());
+  return _entries.mid(_entries.size() - count);
 }
 
 QVariantList ConsoleLog::tailValues(int n) const {

@@ -58,7 +58,7 @@ class ConsoleLog : public QObject {
   void warn(const QString& text) { add(text, ConsoleTone::warn); }
   void err(const QString& text) { add(text, ConsoleTone::err); }
 
-  const QList<ConsoleEntry>& entries() const { return entries_; }
+  const QList<ConsoleEntry>& entries() const { return _entries; }
   // The last n entries, oldest first; all of them when there are n or fewer.
   QList<ConsoleEntry> tail(qsizetype n) const;
   Q_INVOKABLE QVariantList tailValues(int n) const;
@@ -69,8 +69,8 @@ class ConsoleLog : public QObject {
  private:
   QVariantList entryValues() const { return tailValues(int(kCapacity)); }
 
-  TimeSource now_;
-  QList<ConsoleEntry> entries_;
+  TimeSource _now;
+  QList<ConsoleEntry> _entries;
 };
 
 }  // namespace zanvi

@@ -90,7 +90,7 @@ Value probeArguments(const QString& host, int port) {
 
 QCoro::Task<std::optional<int>> DesktopBridge::probe(QString host, int port) {
   try {
-    const Value reply = co_await channel_.call("probe.tcp", probeArguments(host, port));
+    const Value reply = co_await _channel.call("probe.tcp", probeArguments(host, port));
     if (const auto* ms = reply.as<std::int32_t>()) {
       co_return *ms;
     }
@@ -104,15 +104,15 @@ QCoro::Task<std::optional<int>> DesktopBridge::probe(QString host, int port) {
 }
 
 QCoro::Task<HelperStatus> DesktopBridge::helperStatus() {
-  co_return helperStatusFrom(co_await channel_.call("helper.status"));
+  co_return helperStatusFrom(co_await _channel.call("helper.status"));
 }
 
 QCoro::Task<HelperStatus> DesktopBridge::installHelper() {
-  co_return helperStatusFrom(co_await channel_.call("helper.install"));
+  co_return helperStatusFrom(co_await _channel.call("helper.install"));
 }
 
 QCoro::Task<NetworkCheck> DesktopBridge::networkCheck() {
-  const Value reply = co_await channel_.call("network.check");
+  const Value reply = co_await _channel.call("network.check");
   requireMapOrNull(reply);
   NetworkCheck check;
   check.defaultInterface = text(reply, "defaultInterface");

@@ -17,7 +17,7 @@ namespace zanvi {
 // DesktopReplyTypeError.
 class DesktopBridge {
  public:
-  explicit DesktopBridge(DesktopChannel& channel) : channel_(channel) {}
+  explicit DesktopBridge(DesktopChannel& channel) : _channel(channel) {}
 
   // TCP connect time in ms through the host; none on any failure.
   QCoro::Task<std::optional<int>> probe(QString host, int port);
@@ -31,7 +31,7 @@ class DesktopBridge {
   static QUrl coreLogUri();
 
  private:
-  DesktopChannel& channel_;
+  DesktopChannel& _channel;
 };
 
 }  // namespace zanvi

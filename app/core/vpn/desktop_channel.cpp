@@ -34,9 +34,9 @@ static_assert(std::is_trivially_destructible_v<ReplyAwaiter>);
 }  // namespace
 
 DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* parent)
-    : QObject(parent), channel_(messenger, kName) {
+    : QObject(parent), _channel(messenger, kName) {
   QPointer<DesktopChannel> self(this);
-  channel_.setMethodCallHandler(
+  _channel.setMethodCallHandler(
       [self](channel::MethodCall call, std::unique_ptr<channel::MethodResult> result) {
         // The host never waits for these; answer at once and handle them in order on our thread.
         const bool known = call.method == "log" || call.method == "exited";
@@ -53,8 +53,8 @@ DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* par
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, call = std::move(call)] {
-              if (self && self->eventHandler_) {
-                self->eventHandler_(call.method, call.arguments);
+              if (self && self->_eventHandler) {
+                self->_eventHandler(call.method, call.arguments);
               }
             },
             Qt::QueuedConnection);
@@ -62,17 +62,17 @@ DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* par
 }
 
 DesktopChannel::~DesktopChannel() {
-  channel_.setMethodCallHandler({});
+  _channel.setMethodCallHandler({});
 }
 
 void DesktopChannel::setEventHandler(EventHandler handler) {
-  eventHandler_ = std::move(handler);
+  _eventHandler = std::move(handler);
 }
 
 QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Value arguments) {
   auto pending = std::make_shared<PendingCall>();
   QPointer<DesktopChannel> self(this);
-  channel_.invokeMethod(method, std::move(arguments),
+  _channel.invokeMethod(method, std::move(arguments),
                         [self, pending](const channel::MethodReply& reply) {
                           // Always resume on the UI thread, after the sender's stack unwound;
                           // never once this object is gone.

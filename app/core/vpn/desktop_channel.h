@@ -20,14 +20,14 @@ class DesktopChannelError : public std::runtime_error {
  public:
   DesktopChannelError(std::string code, std::string message)
       : std::runtime_error(code + ": " + message),
-        code_(std::move(code)),
-        message_(std::move(message)) {}
-  const std::string& code() const { return code_; }
-  const std::string& message() const { return message_; }
+        _code(std::move(code)),
+        _message(std::move(message)) {}
+  const std::string& code() const { return _code; }
+  const std::string& message() const { return _message; }
 
  private:
-  std::string code_;
-  std::string message_;
+  std::string _code;
+  std::string _message;
 };
 
 // Nobody handles the channel on the other side: the host module is not linked.
@@ -66,8 +66,8 @@ class DesktopChannel : public QObject {
   void setEventHandler(EventHandler handler);
 
  private:
-  channel::MethodChannel channel_;
-  EventHandler eventHandler_;
+  channel::MethodChannel _channel;
+  EventHandler _eventHandler;
 };
 
 }  // namespace zanvi

@@ -197,90 +197,90 @@ DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge&
                                          Clock& clock, std::string ruleSetBase, Ports ports,
                                          QObject* parent)
     : VpnService(parent),
-      channel_(channel),
-      bridge_(bridge),
-      clock_(clock),
-      ruleSetBase_(std::move(ruleSetBase)),
-      ports_(std::move(ports)),
-      random_(ports_.seed) {
-  if (!ports_.checkTunnel) {
+      _channel(channel),
+      _bridge(bridge),
+      _clock(clock),
+      _ruleSetBase(std::move(ruleSetBase)),
+      _ports(std::move(ports)),
+      _random(_ports.seed) {
+  if (!_ports.checkTunnel) {
     const TunnelCheckTargets targets = TunnelCheckTargets::of(BuildSettings::defaults());
-    ports_.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
+    _ports.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
       return checkTunnel(targets, std::move(proxy));
     };
   }
-  if (!ports_.resolve) {
-    ports_.resolve = [&clock](QString host) {
+  if (!_ports.resolve) {
+    _ports.resolve = [&clock](QString host) {
       return resolveHostName(clock, std::move(host), kResolveLimit);
     };
   }
-  channel_.setEventHandler(
+  _channel.setEventHandler(
       [this](const std::string& method, const channel::Value& arg) { onHostEvent(method, arg); });
 }
 
 DesktopVlessService::~DesktopVlessService() {
-  channel_.setEventHandler({});
+  _channel.setEventHandler({});
 }
 
 ConnectPhase DesktopVlessService::phase() const {
-  return state_ == VpnConnectionState::connecting ? phase_ : ConnectPhase::none;
+  return _state == VpnConnectionState::connecting ? _phase : ConnectPhase::none;
 }
 
 bool DesktopVlessService::isRealTunnel() const {
-  return realConnection_ && state_ == VpnConnectionState::connected;
+  return _realConnection && _state == VpnConnectionState::connected;
 }
 
 bool DesktopVlessService::tunnelActive() const {
-  return isRealTunnel() && tunnelActive_;
+  return isRealTunnel() && _tunnelActive;
 }
 
 VpnSessionStats DesktopVlessService::stats() const {
-  if (state_ != VpnConnectionState::connected || !connectedAt_) {
+  if (_state != VpnConnectionState::connected || !_connectedAt) {
     return VpnSessionStats::zero();
   }
   VpnSessionStats stats;
-  stats.elapsed = std::chrono::milliseconds(connectedAt_->msecsTo(clock_.now()));
-  if (realConnection_) {
-    stats.bytesUp = bytesUp_;
-    stats.bytesDown = bytesDown_;
+  stats.elapsed = std::chrono::milliseconds(_connectedAt->msecsTo(_clock.now()));
+  if (_realConnection) {
+    stats.bytesUp = _bytesUp;
+    stats.bytesDown = _bytesDown;
     return stats;
   }
   const qint64 seconds = stats.elapsed.count() / 1000;
   stats.bytesUp = std::clamp(seconds * kDemoUpPerSecond, qint64(0), kDemoByteCap);
   stats.bytesDown = std::clamp(seconds * kDemoDownPerSecond, qint64(0), kDemoByteCap);
-  stats.address = demoAddress_;
+  stats.address = _demoAddress;
   return stats;
 }
 
 void DesktopVlessService::log(const QString& text, ConsoleTone tone) {
-  if (onLog_) {
-    onLog_(text, tone);
+  if (_onLog) {
+    _onLog(text, tone);
   }
 }
 
 void DesktopVlessService::setPhase(ConnectPhase phase) {
-  phase_ = phase;
+  _phase = phase;
   emit changed();
 }
 
 QCoro::Task<void> DesktopVlessService::connect(const VpnServerInfo& server,
                                                std::optional<QString> link) {
-  errorMessage_.reset();
-  stopping_ = false;
-  phase_ = ConnectPhase::none;
-  state_ = VpnConnectionState::connecting;
-  currentServer_ = server;
-  realConnection_ = server.real && link.has_value();
-  tunnelActive_ = false;
-  exitText_.reset();
-  bytesUp_ = bytesDown_ = 0;
-  dialFailures_ = 0;
-  keyServerDown_ = false;
-  connectedAt_.reset();
-  tick_.reset();  // no redraws or stats polls of an earlier connection while this one starts
-  const std::uint64_t attempt = ++attempt_;
+  _errorMessage.reset();
+  _stopping = false;
+  _phase = ConnectPhase::none;
+  _state = VpnConnectionState::connecting;
+  _currentServer = server;
+  _realConnection = server.real && link.has_value();
+  _tunnelActive = false;
+  _exitText.reset();
+  _bytesUp = _bytesDown = 0;
+  _dialFailures = 0;
+  _keyServerDown = false;
+  _connectedAt.reset();
+  _tick.reset();  // no redraws or stats polls of an earlier connection while this one starts
+  const std::uint64_t attempt = ++_attempt;
   emit changed();
-  if (realConnection_) {
+  if (_realConnection) {
     co_await connectReal(attempt, *link);
   } else {
     co_await connectDemo(attempt);
@@ -304,12 +304,12 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QStrin
       address = serverAddress->toStdString();
     }
     const std::string config =
-        SingBoxConfigBuilder::build(routingRule, address, link.toStdString(), ruleSetBase_);
+        SingBoxConfigBuilder::build(routingRule, address, link.toStdString(), _ruleSetBase);
     if (tunnel) {
       setPhase(ConnectPhase::core);
     }
     const channel::Value reply =
-        co_await channel_.call("connect", connectArguments(config, tunnel));
+        co_await _channel.call("connect", connectArguments(config, tunnel));
     if (!self || !isCurrent(attempt)) {
       co_return;
     }
@@ -319,9 +319,9 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QStrin
     }
     setPhase(ConnectPhase::handshake);
     log(modeLine(tunnel, serverAddress), ConsoleTone::ok);
-    tunnelActive_ = tunnel;
-    connectedAt_ = clock_.now();
-    state_ = VpnConnectionState::connected;
+    _tunnelActive = tunnel;
+    _connectedAt = _clock.now();
+    _state = VpnConnectionState::connected;
     startTick();
     emit changed();
     verify(attempt);  // runs on by itself
@@ -345,43 +345,43 @@ QCoro::Task<void> DesktopVlessService::connectDemo(std::uint64_t attempt) {
   QPointer<DesktopVlessService> self(this);
   for (ConnectPhase phase : {ConnectPhase::core, ConnectPhase::handshake}) {
     setPhase(phase);
-    co_await clock_.sleep(kDemoPhase);
+    co_await _clock.sleep(kDemoPhase);
     if (!self || !isCurrent(attempt)) {
       co_return;
     }
   }
   std::uniform_int_distribution<int> octet(0, 254);
-  const int third = octet(random_);
-  const int fourth = octet(random_);
-  connectedAt_ = clock_.now();
-  demoAddress_ = demoAddress(third, fourth);
-  state_ = VpnConnectionState::connected;
+  const int third = octet(_random);
+  const int fourth = octet(_random);
+  _connectedAt = _clock.now();
+  _demoAddress = demoAddress(third, fourth);
+  _state = VpnConnectionState::connected;
   startTick();
   emit changed();
 }
 
 QCoro::Task<void> DesktopVlessService::disconnect() {
   QPointer<DesktopVlessService> self(this);
-  stopping_ = true;
-  tick_.reset();
-  const std::uint64_t attempt = ++attempt_;  // whatever was under way is no longer current
-  if (realConnection_ || state_ == VpnConnectionState::connecting) {
+  _stopping = true;
+  _tick.reset();
+  const std::uint64_t attempt = ++_attempt;  // whatever was under way is no longer current
+  if (_realConnection || _state == VpnConnectionState::connecting) {
     try {
-      co_await channel_.call("disconnect");
+      co_await _channel.call("disconnect");
     } catch (const std::exception& error) {
       diag("desktop disconnect() warning: ", error.what());
     }
     // A connect started meanwhile owns the state now.
-    if (!self || attempt_ != attempt) {
+    if (!self || _attempt != attempt) {
       co_return;
     }
   }
-  realConnection_ = false;
-  tunnelActive_ = false;
-  connectedAt_.reset();
-  currentServer_.reset();
-  errorMessage_.reset();
-  state_ = VpnConnectionState::disconnected;
+  _realConnection = false;
+  _tunnelActive = false;
+  _connectedAt.reset();
+  _currentServer.reset();
+  _errorMessage.reset();
+  _state = VpnConnectionState::disconnected;
   emit changed();
 }
 
@@ -393,11 +393,11 @@ QCoro::Task<std::optional<int>> DesktopVlessService::measureDelay(QString link) 
     diag("measureDelay failed: ", error.what());
     co_return std::nullopt;
   }
-  co_return co_await bridge_.probe(fromUtf8(key.host), key.port);
+  co_return co_await _bridge.probe(fromUtf8(key.host), key.port);
 }
 
 void DesktopVlessService::dispose() {
-  tick_.reset();
+  _tick.reset();
 }
 
 QCoro::Task<std::optional<QString>> DesktopVlessService::resolveServer(const QString& link) {
@@ -411,12 +411,12 @@ QCoro::Task<std::optional<QString>> DesktopVlessService::resolveServer(const QSt
   if (QHostAddress address; address.setAddress(host)) {
     co_return std::nullopt;  // already an address: the link is used unchanged
   }
-  co_return co_await ports_.resolve(host);
+  co_return co_await _ports.resolve(host);
 }
 
 void DesktopVlessService::startTick() {
-  tick_ = clock_.every(1s, [this] {
-    if (realConnection_) {
+  _tick = _clock.every(1s, [this] {
+    if (_realConnection) {
       pollStats();
     }
     emit changed();
@@ -424,31 +424,31 @@ void DesktopVlessService::startTick() {
 }
 
 QCoro::Task<void> DesktopVlessService::pollStats() {
-  if (statsInFlight_) {
+  if (_statsInFlight) {
     co_return;
   }
-  statsInFlight_ = true;
+  _statsInFlight = true;
   QPointer<DesktopVlessService> self(this);
-  const std::uint64_t attempt = attempt_;
+  const std::uint64_t attempt = _attempt;
   std::optional<channel::Value> reply;
   try {
-    reply = co_await channel_.call("stats");
+    reply = co_await _channel.call("stats");
   } catch (const std::exception&) {
     // The display keeps the last totals.
   }
   if (!self) {
     co_return;
   }
-  statsInFlight_ = false;
+  _statsInFlight = false;
   const auto* totals = reply ? reply->as<channel::ValueList>() : nullptr;
-  if (totals == nullptr || totals->size() != 2 || attempt != attempt_) {
+  if (totals == nullptr || totals->size() != 2 || attempt != _attempt) {
     co_return;
   }
   const auto up = wholeNumber((*totals)[0]);
   const auto down = wholeNumber((*totals)[1]);
-  if (up && down && (*up != bytesUp_ || *down != bytesDown_)) {
-    bytesUp_ = *up;
-    bytesDown_ = *down;
+  if (up && down && (*up != _bytesUp || *down != _bytesDown)) {
+    _bytesUp = *up;
+    _bytesDown = *down;
     emit changed();
   }
 }
@@ -456,15 +456,15 @@ QCoro::Task<void> DesktopVlessService::pollStats() {
 QCoro::Task<TunnelCheck> DesktopVlessService::probeTunnel() {
   // In full-tunnel mode the machine's own traffic already goes through the tunnel.
   std::optional<ProxyEndpoint> proxy;
-  if (!tunnelActive_) {
+  if (!_tunnelActive) {
     proxy = localProxy();
   }
-  co_return co_await ports_.checkTunnel(proxy);
+  co_return co_await _ports.checkTunnel(proxy);
 }
 
 QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
   QPointer<DesktopVlessService> self(this);
-  co_await clock_.sleep(kVerifyDelay);
+  co_await _clock.sleep(kVerifyDelay);
   if (!self || !stillConnected(attempt)) {
     co_return;
   }
@@ -474,7 +474,7 @@ QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
   }
   if (!check.ok) {
     log(checkRetryLine(), ConsoleTone::warn);
-    co_await clock_.sleep(kVerifyRetryDelay);
+    co_await _clock.sleep(kVerifyRetryDelay);
     if (!self || !stillConnected(attempt)) {
       co_return;
     }
@@ -485,42 +485,42 @@ QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
   }
   if (check.ok) {
     log(checkOkLine(check.exit()), ConsoleTone::ok);
-    exitText_ = check.exit();
+    _exitText = check.exit();
     emit changed();
     co_return;
   }
   log(checkFailedLine(check.detail), ConsoleTone::err);
-  co_await failAndStop(checkFailedText(keyServerDown_));
+  co_await failAndStop(checkFailedText(_keyServerDown));
 }
 
 QCoro::Task<void> DesktopVlessService::failAndStop(QString text) {
   QPointer<DesktopVlessService> self(this);
-  stopping_ = true;
-  tick_.reset();
-  const std::uint64_t attempt = attempt_;
+  _stopping = true;
+  _tick.reset();
+  const std::uint64_t attempt = _attempt;
   try {
-    co_await channel_.call("disconnect");
+    co_await _channel.call("disconnect");
   } catch (const std::exception& error) {
     diag("stop after failed check: ", error.what());
   }
-  if (!self || attempt_ != attempt) {
+  if (!self || _attempt != attempt) {
     co_return;  // the user moved on meanwhile
   }
-  realConnection_ = false;
-  tunnelActive_ = false;
-  connectedAt_.reset();
-  exitText_.reset();
-  state_ = VpnConnectionState::error;
-  errorMessage_ = std::move(text);
+  _realConnection = false;
+  _tunnelActive = false;
+  _connectedAt.reset();
+  _exitText.reset();
+  _state = VpnConnectionState::error;
+  _errorMessage = std::move(text);
   emit changed();
 }
 
 void DesktopVlessService::fail(QString text) {
-  state_ = VpnConnectionState::error;
-  errorMessage_ = std::move(text);
-  realConnection_ = false;
-  tunnelActive_ = false;
-  connectedAt_.reset();
+  _state = VpnConnectionState::error;
+  _errorMessage = std::move(text);
+  _realConnection = false;
+  _tunnelActive = false;
+  _connectedAt.reset();
   emit changed();
 }
 
@@ -561,14 +561,14 @@ void DesktopVlessService::onHostEvent(const std::string& method, const channel::
     onCoreLog(line != nullptr ? fromUtf8(*line) : QString());
     return;
   }
-  if (method != "exited" || stopping_) {
+  if (method != "exited" || _stopping) {
     return;
   }
   // A code of another kind still means the core is gone.
   const int code = static_cast<int>(wholeNumber(arg).value_or(-1));
-  tick_.reset();
-  state_ = VpnConnectionState::error;
-  errorMessage_ =
+  _tick.reset();
+  _state = VpnConnectionState::error;
+  _errorMessage =
       code == -1
           ? L::t(QStringLiteral("Связь с системным помощником потеряна. Переустановите его в "
                                 "Настройках → Режим защиты."),
@@ -578,7 +578,7 @@ void DesktopVlessService::onHostEvent(const std::string& method, const channel::
                 QStringLiteral("Ядро завершилось (код %1). Смотрите консоль на главной.").arg(code),
                 QStringLiteral("The core exited (code %1). See the console on the home screen.")
                     .arg(code));
-  connectedAt_.reset();
+  _connectedAt.reset();
   emit changed();
 }
 
@@ -600,11 +600,11 @@ void DesktopVlessService::diagnoseDial(const QString& line) {
   if (!match.hasMatch()) {
     return;
   }
-  ++dialFailures_;
-  if (dialFailures_ < 3 || keyServerDown_) {
+  ++_dialFailures;
+  if (_dialFailures < 3 || _keyServerDown) {
     return;
   }
-  keyServerDown_ = true;
+  _keyServerDown = true;
   const QString address = match.captured(1);
   log(L::t(QStringLiteral("сервер ключа не отвечает: ") + address +
                QStringLiteral(" · с этого интернета он недоступен (блокировка провайдера или "

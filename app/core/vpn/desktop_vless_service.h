@@ -53,17 +53,17 @@ class DesktopVlessService : public VpnService {
   // Set by the connect flow before `connect`.
   bool tunnelPreference = true;
   DomainRoutingRule routingRule{};
-  void setOnLog(LogSink sink) { onLog_ = std::move(sink); }
+  void setOnLog(LogSink sink) { _onLog = std::move(sink); }
 
-  VpnConnectionState state() const override { return state_; }
+  VpnConnectionState state() const override { return _state; }
   ConnectPhase phase() const override;
-  std::optional<VpnServerInfo> currentServer() const override { return currentServer_; }
-  std::optional<QString> errorMessage() const override { return errorMessage_; }
+  std::optional<VpnServerInfo> currentServer() const override { return _currentServer; }
+  std::optional<QString> errorMessage() const override { return _errorMessage; }
   VpnSessionStats stats() const override;
   bool isRealTunnel() const override;
   bool tunnelActive() const;
-  std::optional<QString> exitText() const { return exitText_; }
-  QString exitTextValue() const { return exitText_.value_or(QString()); }
+  std::optional<QString> exitText() const { return _exitText; }
+  QString exitTextValue() const { return _exitText.value_or(QString()); }
 
   QCoro::Task<void> connect(const VpnServerInfo& server, std::optional<QString> link) override;
   QCoro::Task<void> disconnect() override;
@@ -75,10 +75,10 @@ class DesktopVlessService : public VpnService {
 
  private:
   bool isCurrent(std::uint64_t attempt) const {
-    return state_ == VpnConnectionState::connecting && attempt_ == attempt;
+    return _state == VpnConnectionState::connecting && _attempt == attempt;
   }
   bool stillConnected(std::uint64_t attempt) const {
-    return state_ == VpnConnectionState::connected && attempt_ == attempt && connectedAt_;
+    return _state == VpnConnectionState::connected && _attempt == attempt && _connectedAt;
   }
   QCoro::Task<void> connectReal(std::uint64_t attempt, QString link);
   QCoro::Task<void> connectDemo(std::uint64_t attempt);
@@ -95,31 +95,31 @@ class DesktopVlessService : public VpnService {
   void log(const QString& text, ConsoleTone tone);
   void setPhase(ConnectPhase phase);
 
-  DesktopChannel& channel_;
-  DesktopBridge& bridge_;
-  Clock& clock_;
-  std::string ruleSetBase_;
-  Ports ports_;
-  LogSink onLog_;
-  std::mt19937 random_;
+  DesktopChannel& _channel;
+  DesktopBridge& _bridge;
+  Clock& _clock;
+  std::string _ruleSetBase;
+  Ports _ports;
+  LogSink _onLog;
+  std::mt19937 _random;
 
-  VpnConnectionState state_ = VpnConnectionState::disconnected;
-  ConnectPhase phase_ = ConnectPhase::none;
-  std::optional<VpnServerInfo> currentServer_;
-  std::optional<QString> errorMessage_;
-  std::optional<QDateTime> connectedAt_;
-  std::uint64_t attempt_ = 0;  // moves on with every connect and disconnect
-  bool realConnection_ = false;
-  bool tunnelActive_ = false;
-  bool stopping_ = false;
-  std::optional<QString> exitText_;
-  qint64 bytesUp_ = 0;
-  qint64 bytesDown_ = 0;
-  bool statsInFlight_ = false;
-  int dialFailures_ = 0;
-  bool keyServerDown_ = false;
-  QString demoAddress_;
-  std::unique_ptr<Clock::Ticker> tick_;
+  VpnConnectionState _state = VpnConnectionState::disconnected;
+  ConnectPhase _phase = ConnectPhase::none;
+  std::optional<VpnServerInfo> _currentServer;
+  std::optional<QString> _errorMessage;
+  std::optional<QDateTime> _connectedAt;
+  std::uint64_t _attempt = 0;  // moves on with every connect and disconnect
+  bool _realConnection = false;
+  bool _tunnelActive = false;
+  bool _stopping = false;
+  std::optional<QString> _exitText;
+  qint64 _bytesUp = 0;
+  qint64 _bytesDown = 0;
+  bool _statsInFlight = false;
+  int _dialFailures = 0;
+  bool _keyServerDown = false;
+  QString _demoAddress;
+  std::unique_ptr<Clock::Ticker> _tick;
 };
 
 // The first address of `host` by the system's resolver, or none when it gives nothing, fails

@@ -10,31 +10,31 @@ namespace zanvi {
 
 DeleteAccountPresenter::DeleteAccountPresenter(AuthState& auth, AppFx& fx, ViewContextPtr view,
                                                QObject* parent)
-    : QObject(parent), auth_(auth), fx_(fx), view_(std::move(view)) {}
+    : QObject(parent), _auth(auth), _fx(fx), _view(std::move(view)) {}
 
 void DeleteAccountPresenter::submit(const QString& password) {
-  if (busy_) {
+  if (_busy) {
     return;
   }
-  busy_ = true;
-  error_.reset();
+  _busy = true;
+  _error.reset();
   emit changed();
   runDetached(run(password), QStringLiteral("account deletion"));
 }
 
 QCoro::Task<void> DeleteAccountPresenter::run(QString password) {
   QPointer<DeleteAccountPresenter> self(this);
-  const std::optional<QString> failure = co_await auth_.deleteAccount(std::move(password));
-  if (!self || !view_->mounted()) {
+  const std::optional<QString> failure = co_await _auth.deleteAccount(std::move(password));
+  if (!self || !_view->mounted()) {
     co_return;
   }
   if (!failure) {
     emit deleted();
     co_return;
   }
-  fx_.error();
-  busy_ = false;
-  error_ = failure;
+  _fx.error();
+  _busy = false;
+  _error = failure;
   emit changed();
 }
 

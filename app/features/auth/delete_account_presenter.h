@@ -24,8 +24,8 @@ class DeleteAccountPresenter : public QObject {
   DeleteAccountPresenter(AuthState& auth, AppFx& fx, ViewContextPtr view,
                          QObject* parent = nullptr);
 
-  bool busy() const { return busy_; }
-  QString error() const { return error_.value_or(QString()); }
+  bool busy() const { return _busy; }
+  QString error() const { return _error.value_or(QString()); }
 
   // The password as typed.
   Q_INVOKABLE void submit(const QString& password);
@@ -38,11 +38,11 @@ class DeleteAccountPresenter : public QObject {
  private:
   QCoro::Task<void> run(QString password);
 
-  AuthState& auth_;
-  AppFx& fx_;
-  ViewContextPtr view_;
-  bool busy_ = false;
-  std::optional<QString> error_;
+  AuthState& _auth;
+  AppFx& _fx;
+  ViewContextPtr _view;
+  bool _busy = false;
+  std::optional<QString> _error;
 };
 
 }  // namespace zanvi

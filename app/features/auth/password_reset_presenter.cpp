@@ -11,42 +11,42 @@ namespace zanvi {
 
 PasswordResetPresenter::PasswordResetPresenter(AuthState& auth, ViewContextPtr view,
                                                QObject* parent)
-    : QObject(parent), auth_(auth), view_(std::move(view)) {}
+    : QObject(parent), _auth(auth), _view(std::move(view)) {}
 
 QString PasswordResetPresenter::sentText() const {
-  return L::t(QStringLiteral("Если аккаунт с адресом ") + email_ +
+  return L::t(QStringLiteral("Если аккаунт с адресом ") + _email +
                   QStringLiteral(" существует, мы отправили на него письмо со ссылкой для сброса "
                                  "пароля. Ссылка действует один час."),
-              QStringLiteral("If an account for ") + email_ +
+              QStringLiteral("If an account for ") + _email +
                   QStringLiteral(" exists, we have sent it an email with a reset link. The link "
                                  "is valid for one hour."));
 }
 
 void PasswordResetPresenter::submit(const QString& email) {
-  if (sending_ || sent_) {
+  if (_sending || _sent) {
     return;
   }
   if (auto invalid = resetEmailError(email)) {
-    error_ = invalid;
+    _error = invalid;
     emit changed();
     return;
   }
-  sending_ = true;
-  error_.reset();
+  _sending = true;
+  _error.reset();
   emit changed();
   runDetached(run(email.trimmed()), QStringLiteral("password reset"));
 }
 
 QCoro::Task<void> PasswordResetPresenter::run(QString email) {
   QPointer<PasswordResetPresenter> self(this);
-  const std::optional<QString> failure = co_await auth_.requestPasswordReset(email);
-  if (!self || !view_->mounted()) {
+  const std::optional<QString> failure = co_await _auth.requestPasswordReset(email);
+  if (!self || !_view->mounted()) {
     co_return;
   }
-  sending_ = false;
-  error_ = failure;
-  sent_ = !failure;
-  email_ = email;
+  _sending = false;
+  _error = failure;
+  _sent = !failure;
+  _email = email;
   emit changed();
 }
 

@@ -25,9 +25,9 @@ class PasswordResetPresenter : public QObject {
  public:
   PasswordResetPresenter(AuthState& auth, ViewContextPtr view, QObject* parent = nullptr);
 
-  bool sending() const { return sending_; }
-  bool sent() const { return sent_; }
-  QString error() const { return error_.value_or(QString()); }
+  bool sending() const { return _sending; }
+  bool sent() const { return _sent; }
+  QString error() const { return _error.value_or(QString()); }
   QString sentText() const;
 
   Q_INVOKABLE void submit(const QString& email);
@@ -38,12 +38,12 @@ class PasswordResetPresenter : public QObject {
  private:
   QCoro::Task<void> run(QString email);
 
-  AuthState& auth_;
-  ViewContextPtr view_;
-  bool sending_ = false;
-  bool sent_ = false;
-  std::optional<QString> error_;
-  QString email_;
+  AuthState& _auth;
+  ViewContextPtr _view;
+  bool _sending = false;
+  bool _sent = false;
+  std::optional<QString> _error;
+  QString _email;
 };
 
 }  // namespace zanvi

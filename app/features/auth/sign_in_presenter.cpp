@@ -19,22 +19,22 @@ namespace zanvi {
 SignInPresenter::SignInPresenter(Deps deps, std::unique_ptr<TelegramLoginService> telegram,
                                  Ports ports, ViewContextPtr view, QObject* parent)
     : QObject(parent),
-      auth_(deps.auth),
-      telegram_(std::move(telegram)),
-      clock_(deps.clock),
-      ui_(deps.ui),
-      ports_(std::move(ports)),
-      view_(std::move(view)) {
-  connect(&auth_, &AuthState::changed, this, &SignInPresenter::changed);
+      _auth(deps.auth),
+      _telegram(std::move(telegram)),
+      _clock(deps.clock),
+      _ui(deps.ui),
+      _ports(std::move(ports)),
+      _view(std::move(view)) {
+  connect(&_auth, &AuthState::changed, this, &SignInPresenter::changed);
 }
 
 // The poller goes before the service it polls through.
 SignInPresenter::~SignInPresenter() {
-  delete poller_.data();
+  delete _poller.data();
 }
 
 QString SignInPresenter::error() const {
-  return localError_.value_or(auth_.errorText());
+  return _localError.value_or(_auth.errorText());
 }
 
 void SignInPresenter::signIn(const QString& email, const QString& password) {
@@ -42,9 +42,9 @@ void SignInPresenter::signIn(const QString& email, const QString& password) {
 }
 
 void SignInPresenter::signUp(const QString& email, const QString& password, const QString& repeat) {
-  localError_ = registrationError(email, password, repeat);
+  _localError = registrationError(email, password, repeat);
   emit changed();
-  if (localError_) {
+  if (_localError) {
     return;
   }
   runDetached(runSignIn(true, email.trimmed(), password), QStringLiteral("registration"));
@@ -53,9 +53,9 @@ void SignInPresenter::signUp(const QString& email, const QString& password, cons
 QCoro::Task<void> SignInPresenter::runSignIn(bool registering, QString email, QString password) {
   QPointer<SignInPresenter> self(this);
   if (registering) {
-    co_await auth_.registerWithEmail(std::move(email), std::move(password));
+    co_await _auth.registerWithEmail(std::move(email), std::move(password));
   } else {
-    co_await auth_.loginWithEmail(std::move(email), std::move(password));
+    co_await _auth.loginWithEmail(std::move(email), std::move(password));
   }
   if (self) {
     finishIfSignedIn();
@@ -63,13 +63,13 @@ QCoro::Task<void> SignInPresenter::runSignIn(bool registering, QString email, QS
 }
 
 void SignInPresenter::finishIfSignedIn() {
-  if (view_->mounted() && auth_.signedIn()) {
+  if (_view->mounted() && _auth.signedIn()) {
     emit done();
   }
 }
 
 void SignInPresenter::startTelegram() {
-  if (telegramStarting_ || poller_) {
+  if (_telegramStarting || _poller) {
     return;
   }
   runDetached(runTelegram(), QStringLiteral("Telegram sign-in"));
@@ -77,39 +77,39 @@ void SignInPresenter::startTelegram() {
 
 QCoro::Task<void> SignInPresenter::runTelegram() {
   QPointer<SignInPresenter> self(this);
-  telegramStarting_ = true;
+  _telegramStarting = true;
   emit changed();
   std::optional<TelegramLoginStart> start;
   try {
-    start = co_await telegram_->start();
+    start = co_await _telegram->start();
   } catch (const std::exception& failure) {
     diagnostic(QStringLiteral("Telegram sign-in start failed: ") + failureText(failure));
   }
   if (!self) {
     co_return;
   }
-  telegramStarting_ = false;
+  _telegramStarting = false;
   emit changed();
-  if (!view_->mounted()) {
+  if (!_view->mounted()) {
     co_return;
   }
   if (!start) {
-    ui_.showSnack(view_, {L::t("Вход через Telegram сейчас недоступен",
+    _ui.showSnack(_view, {L::t("Вход через Telegram сейчас недоступен",
                                "Telegram sign-in is unavailable right now"),
                           {},
                           {}});
     co_return;
   }
-  ports_.openUrl(QUrl(start->url));
-  poller_ = new TelegramLoginPoller(*telegram_, auth_, *start, clock_, this);
-  emit telegramWaiting(poller_);
+  _ports.openUrl(QUrl(start->url));
+  _poller = new TelegramLoginPoller(*_telegram, _auth, *start, _clock, this);
+  emit telegramWaiting(_poller);
 }
 
 void SignInPresenter::telegramClosed(const QVariant& result) {
-  if (poller_) {
-    poller_->close();
-    poller_->deleteLater();
-    poller_.clear();
+  if (_poller) {
+    _poller->close();
+    _poller->deleteLater();
+    _poller.clear();
   }
   if (result.typeId() == QMetaType::Bool && result.toBool()) {
     finishIfSignedIn();
@@ -117,13 +117,13 @@ void SignInPresenter::telegramClosed(const QVariant& result) {
 }
 
 void SignInPresenter::openBot() {
-  if (poller_) {
-    ports_.openUrl(QUrl(poller_->url()));
+  if (_poller) {
+    _ports.openUrl(QUrl(_poller->url()));
   }
 }
 
 void SignInPresenter::continueAsGuest() {
-  auth_.continueAsGuest();
+  _auth.continueAsGuest();
 }
 
 }  // namespace zanvi

@@ -48,7 +48,7 @@ class SignInPresenter : public QObject {
   ~SignInPresenter() override;
 
   QString error() const;
-  bool telegramStarting() const { return telegramStarting_; }
+  bool telegramStarting() const { return _telegramStarting; }
 
   // E-mail trimmed, the password as typed; no local checks.
   Q_INVOKABLE void signIn(const QString& email, const QString& password);
@@ -59,8 +59,8 @@ class SignInPresenter : public QObject {
   // The wait sheet closed with `result` (true: confirmed, false: cancelled, else dismissed).
   Q_INVOKABLE void telegramClosed(const QVariant& result);
   Q_INVOKABLE void openBot();
-  Q_INVOKABLE void openTerms() { ports_.openUrl(ports_.terms); }
-  Q_INVOKABLE void openPrivacy() { ports_.openUrl(ports_.privacy); }
+  Q_INVOKABLE void openTerms() { _ports.openUrl(_ports.terms); }
+  Q_INVOKABLE void openPrivacy() { _ports.openUrl(_ports.privacy); }
   Q_INVOKABLE void continueAsGuest();
 
  signals:
@@ -74,15 +74,15 @@ class SignInPresenter : public QObject {
   QCoro::Task<void> runTelegram();
   void finishIfSignedIn();
 
-  AuthState& auth_;
-  std::unique_ptr<TelegramLoginService> telegram_;
-  Clock& clock_;
-  UiPorts& ui_;
-  Ports ports_;
-  ViewContextPtr view_;
-  std::optional<QString> localError_;
-  bool telegramStarting_ = false;
-  QPointer<TelegramLoginPoller> poller_;
+  AuthState& _auth;
+  std::unique_ptr<TelegramLoginService> _telegram;
+  Clock& _clock;
+  UiPorts& _ui;
+  Ports _ports;
+  ViewContextPtr _view;
+  std::optional<QString> _localError;
+  bool _telegramStarting = false;
+  QPointer<TelegramLoginPoller> _poller;
 };
 
 }  // namespace zanvi

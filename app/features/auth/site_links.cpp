@@ -3,16 +3,16 @@
 namespace zanvi {
 
 SiteLinks::SiteLinks(const BuildSettings& settings)
-    : siteOrigin_(QString::fromStdString(settings.siteOrigin)),
-      supportBot_(QString::fromStdString(settings.supportBot)),
-      telegramOrigin_(QString::fromStdString(settings.telegramOrigin)) {}
+    : _siteOrigin(QString::fromStdString(settings.siteOrigin)),
+      _supportBot(QString::fromStdString(settings.supportBot)),
+      _telegramOrigin(QString::fromStdString(settings.telegramOrigin)) {}
 
 QUrl SiteLinks::page(const QString& path) const {
-  return QUrl(siteOrigin_ + path);
+  return QUrl(_siteOrigin + path);
 }
 
 QUrl SiteLinks::supportBot() const {
-  return QUrl(telegramOrigin_ + QStringLiteral("/") + supportBot_);
+  return QUrl(_telegramOrigin + QStringLiteral("/") + _supportBot);
 }
 
 QUrl SiteLinks::telegramShare(const QString& link, const QString& text) const {
@@ -20,7 +20,7 @@ QUrl SiteLinks::telegramShare(const QString& link, const QString& text) const {
   // the share page as part of the link.
   const QByteArray query =
       "url=" + QUrl::toPercentEncoding(link) + "&text=" + QUrl::toPercentEncoding(text);
-  return QUrl::fromEncoded(telegramOrigin_.toUtf8() + "/share/url?" + query, QUrl::StrictMode);
+  return QUrl::fromEncoded(_telegramOrigin.toUtf8() + "/share/url?" + query, QUrl::StrictMode);
 }
 
 }  // namespace zanvi

@@ -17,15 +17,15 @@ class SiteLinks {
   QUrl privacy() const { return page(QStringLiteral("/privacy.html")); }
   QUrl page(const QString& path) const;
   // "@handle" of the support bot and its Telegram address.
-  QString supportHandle() const { return QStringLiteral("@") + supportBot_; }
+  QString supportHandle() const { return QStringLiteral("@") + _supportBot; }
   QUrl supportBot() const;
   // Telegram's web share page with `link` and `text`, both percent-encoded.
   QUrl telegramShare(const QString& link, const QString& text) const;
 
  private:
-  QString siteOrigin_;
-  QString supportBot_;
-  QString telegramOrigin_;
+  QString _siteOrigin;
+  QString _supportBot;
+  QString _telegramOrigin;
 };
 
 }  // namespace zanvi

@@ -244,46 +244,46 @@ std::shared_ptr<ChangeWait> watchChanges(VpnService& vpn, std::function<bool()> 
 
 ConnectFlow::ConnectFlow(Deps deps, Ports ports, QObject* parent)
     : QObject(parent),
-      vpn_(deps.vpn),
-      bridge_(deps.bridge),
-      prefs_(deps.prefs),
-      fx_(deps.fx),
-      console_(deps.console),
-      nav_(deps.nav),
-      ui_(deps.ui),
-      clock_(deps.clock),
-      ports_(std::move(ports)) {}
+      _vpn(deps.vpn),
+      _bridge(deps.bridge),
+      _prefs(deps.prefs),
+      _fx(deps.fx),
+      _console(deps.console),
+      _nav(deps.nav),
+      _ui(deps.ui),
+      _clock(deps.clock),
+      _ports(std::move(ports)) {}
 
 void ConnectFlow::clearError() {
-  if (error_) {
-    error_.reset();
+  if (_error) {
+    _error.reset();
     emit changed();
   }
 }
 
 QCoro::Task<void> ConnectFlow::stop(ViewContextPtr) {
-  cancelled_ = true;
-  fetchingKey_ = false;
+  _cancelled = true;
+  _fetchingKey = false;
   emit changed();
-  co_await vpn_.disconnect();
+  co_await _vpn.disconnect();
 }
 
 QCoro::Task<void> ConnectFlow::start(ViewContextPtr view, VpnServerInfo server) {
-  error_.reset();
+  _error.reset();
   if (!server.real) {
-    co_await vpn_.connect(server, std::nullopt);
+    co_await _vpn.connect(server, std::nullopt);
     co_return;
   }
   if (server.link) {
     QPointer<ConnectFlow> self(this);
     const bool ok = co_await prepare(view);
     if (self && ok && mounted(view)) {
-      console_.add(ownKeyLine(server));
+      _console.add(ownKeyLine(server));
       co_await connectWith(server, *server.link);
     }
     co_return;
   }
-  if (ports_.signedIn()) {
+  if (_ports.signedIn()) {
     co_await startNetworkServer(std::move(view), std::move(server));
   } else {
     co_await startAsGuest(std::move(view), std::move(server));
@@ -296,14 +296,14 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
   if (!self || !ok || !mounted(view)) {
     co_return;
   }
-  cancelled_ = false;
-  fetchingKey_ = true;
+  _cancelled = false;
+  _fetchingKey = true;
   emit changed();
 
   std::optional<QString> link;
   std::exception_ptr failure;
   try {
-    link = co_await ports_.fetchLink(server.id);
+    link = co_await _ports.fetchLink(server.id);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -311,20 +311,20 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
     co_return;
   }
   if (link) {
-    if (cancelled_) {
+    if (_cancelled) {
       co_return;  // the user pressed stop meanwhile
     }
-    console_.ok(keyReceivedLine(server.id));
+    _console.ok(keyReceivedLine(server.id));
     // Hand over once the controller is already connecting, so nobody sees a moment of
     // "disconnected" between the key and the connect.
     QCoro::Task<void> connecting = connectWith(server, *link);
-    fetchingKey_ = false;
+    _fetchingKey = false;
     emit changed();
     co_await connecting;
     co_return;
   }
 
-  fetchingKey_ = false;
+  _fetchingKey = false;
   bool authRequired = false;
   bool paidPlan = false;
   QString text;
@@ -343,17 +343,17 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
   if (authRequired) {
     emit changed();
     if (mounted(view)) {
-      ui_.showSnack(view, SnackSpec{sessionExpiredText(), {}, {}});
-      co_await ui_.pushRoute(view, kLoginRoute);
+      _ui.showSnack(view, SnackSpec{sessionExpiredText(), {}, {}});
+      co_await _ui.pushRoute(view, kLoginRoute);
     }
     co_return;
   }
-  error_ = humanizeError(text);
+  _error = humanizeError(text);
   emit changed();
   if (paidPlan) {
-    console_.warn(paidPlanLine());
+    _console.warn(paidPlanLine());
     if (mounted(view)) {
-      ui_.showSnack(view, SnackSpec{*error_, plansAction(), [nav = QPointer<NavState>(&nav_)] {
+      _ui.showSnack(view, SnackSpec{*_error, plansAction(), [nav = QPointer<NavState>(&_nav)] {
                                       if (nav) {
                                         nav->go(NavState::kPlans);
                                       }
@@ -361,10 +361,10 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
     }
     co_return;
   }
-  console_.err(keyFailedLine(*error_));
-  fx_.error();
+  _console.err(keyFailedLine(*_error));
+  _fx.error();
   if (mounted(view)) {
-    ui_.showSnack(view, SnackSpec{*error_, {}, {}});
+    _ui.showSnack(view, SnackSpec{*_error, {}, {}});
   }
   if (looksLikeNetwork(text)) {
     co_await diagnose();
@@ -373,56 +373,56 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
 
 QCoro::Task<void> ConnectFlow::startAsGuest(ViewContextPtr view, VpnServerInfo server) {
   QPointer<ConnectFlow> self(this);
-  const std::optional<VpnServerInfo> demo = ports_.firstDemoServer();
-  const std::optional<QString> choice = co_await ui_.showSheet(view, guestSheet(server, demo));
+  const std::optional<VpnServerInfo> demo = _ports.firstDemoServer();
+  const std::optional<QString> choice = co_await _ui.showSheet(view, guestSheet(server, demo));
   if (!self || !mounted(view) || !choice) {
     co_return;
   }
   if (*choice == kLogin) {
-    co_await ui_.pushRoute(view, kLoginRoute);
+    co_await _ui.pushRoute(view, kLoginRoute);
   } else if (*choice == kDemo && demo) {
-    ports_.selectServer(*demo);
-    co_await vpn_.connect(*demo, std::nullopt);
+    _ports.selectServer(*demo);
+    co_await _vpn.connect(*demo, std::nullopt);
   }
 }
 
 QCoro::Task<bool> ConnectFlow::prepare(ViewContextPtr view) {
   QPointer<ConnectFlow> self(this);
-  co_await bridge_.networkCheck();
+  co_await _bridge.networkCheck();
   if (!self || !mounted(view)) {
     co_return false;
   }
-  if (prefs_.desktopTunnel()) {
+  if (_prefs.desktopTunnel()) {
     const std::optional<bool> ready = co_await ensureHelper(view);
     if (!self || !mounted(view) || !ready) {
       co_return false;
     }
     if (!*ready) {
-      prefs_.setDesktopTunnel(false);  // proxy mode was chosen and stays chosen
+      _prefs.setDesktopTunnel(false);  // proxy mode was chosen and stays chosen
     }
   }
-  vpn_.tunnelPreference = prefs_.desktopTunnel();
+  _vpn.tunnelPreference = _prefs.desktopTunnel();
   if (!mounted(view)) {
     co_return false;
   }
-  DomainRoutingRule rule = co_await resolveRule(prefs_.domainRouting());
+  DomainRoutingRule rule = co_await resolveRule(_prefs.domainRouting());
   if (!self) {
     co_return false;
   }
-  vpn_.routingRule = std::move(rule);
+  _vpn.routingRule = std::move(rule);
   co_return true;
 }
 
 QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) {
   QPointer<ConnectFlow> self(this);
-  const HelperStatus status = co_await bridge_.helperStatus();
+  const HelperStatus status = co_await _bridge.helperStatus();
   if (status.ready()) {
     co_return true;
   }
   if (!self || !mounted(view)) {
     co_return std::nullopt;
   }
-  const std::optional<QString> choice = co_await ui_.showSheet(view, serviceSheet());
+  const std::optional<QString> choice = co_await _ui.showSheet(view, serviceSheet());
   if (!self || !choice || !mounted(view)) {
     co_return std::nullopt;
   }
@@ -432,7 +432,7 @@ QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) 
   std::optional<HelperStatus> installed;
   std::optional<std::string> refusal;
   try {
-    installed = co_await bridge_.installHelper();
+    installed = co_await _bridge.installHelper();
   } catch (const DesktopChannelError& error) {
     refusal = error.message();
   }
@@ -443,20 +443,20 @@ QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) 
     // "cancelled": the user declined the elevation prompt, which needs no words.
     if (!isCancelled(*refusal)) {
       const QString message = QString::fromStdString(*refusal);
-      console_.err(helperFailedLine(message));
+      _console.err(helperFailedLine(message));
       if (mounted(view)) {
-        ui_.showSnack(view, SnackSpec{helperFailedSnack(message), {}, {}});
+        _ui.showSnack(view, SnackSpec{helperFailedSnack(message), {}, {}});
       }
     }
     co_return std::nullopt;
   }
   if (installed->ready()) {
-    console_.ok(helperInstalledLine(installed->version));
+    _console.ok(helperInstalledLine(installed->version));
     co_return true;
   }
-  console_.err(helperSilentLine());
+  _console.err(helperSilentLine());
   if (mounted(view)) {
-    ui_.showSnack(view, SnackSpec{helperSilentSnack(), {}, {}});
+    _ui.showSnack(view, SnackSpec{helperSilentSnack(), {}, {}});
   }
   co_return std::nullopt;
 }
@@ -466,26 +466,26 @@ QCoro::Task<DomainRoutingRule> ConnectFlow::resolveRule(DomainRoutingRule rule) 
     co_return rule;
   }
   QPointer<ConnectFlow> self(this);
-  const QStringList missing = co_await ports_.missingRuleSets();
+  const QStringList missing = co_await _ports.missingRuleSets();
   if (!self) {
     co_return rule;
   }
   if (!missing.isEmpty()) {
-    console_.warn(ruleSetsMissingLine(missing));
+    _console.warn(ruleSetsMissingLine(missing));
     co_return rule.copyWith(DomainRoutingMode::allTraffic);
   }
-  console_.add(onlyBlockedLine(ports_.blockListSource));
+  _console.add(onlyBlockedLine(_ports.blockListSource));
   co_return rule;
 }
 
 QCoro::Task<void> ConnectFlow::connectWith(VpnServerInfo server, QString link) {
-  if (vpn_.routingRule.mode != DomainRoutingMode::onlyBlocked) {
-    co_await vpn_.connect(server, link);
+  if (_vpn.routingRule.mode != DomainRoutingMode::onlyBlocked) {
+    co_await _vpn.connect(server, link);
     co_return;
   }
   QPointer<ConnectFlow> self(this);
-  const QDateTime since = clock_.now();
-  co_await vpn_.connect(server, link);
+  const QDateTime since = _clock.now();
+  co_await _vpn.connect(server, link);
   if (!self) {
     co_return;
   }
@@ -493,21 +493,21 @@ QCoro::Task<void> ConnectFlow::connectWith(VpnServerInfo server, QString link) {
   if (!self || !failed) {
     co_return;
   }
-  console_.warn(ruleSetsFailedLine());
+  _console.warn(ruleSetsFailedLine());
   // For this connect only: the next preparation reads the setting again.
-  vpn_.routingRule = vpn_.routingRule.copyWith(DomainRoutingMode::allTraffic);
-  co_await vpn_.connect(server, link);
+  _vpn.routingRule = _vpn.routingRule.copyWith(DomainRoutingMode::allTraffic);
+  co_await _vpn.connect(server, link);
 }
 
 QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
   QPointer<ConnectFlow> self(this);
-  DesktopVlessService& vpn = vpn_;
+  DesktopVlessService& vpn = _vpn;
   if (vpn.state() == VpnConnectionState::connected && !vpn.exitText()) {
     // The check is still running: wait for its verdict.
     auto wait = watchChanges(vpn, [&vpn] {
       return vpn.state() != VpnConnectionState::connected || vpn.exitText().has_value();
     });
-    auto deadline = changeDeadline(clock_, kCheckWaitLimit, wait);
+    auto deadline = changeDeadline(_clock, kCheckWaitLimit, wait);
     co_await ChangeAwaiter{wait.get()};
     if (!self) {
       co_return false;
@@ -516,14 +516,14 @@ QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
   if (vpn.state() != VpnConnectionState::error) {
     co_return false;
   }
-  co_await clock_.sleep(kErrorSettle);
+  co_await _clock.sleep(kErrorSettle);
   if (!self || vpn.state() != VpnConnectionState::error) {
     co_return false;
   }
   if (mentionsRuleSets(vpn.errorMessage().value_or(QString()))) {
     co_return true;
   }
-  for (const ConsoleEntry& entry : console_.entries()) {
+  for (const ConsoleEntry& entry : _console.entries()) {
     if (entry.time >= since && mentionsRuleSets(entry.text)) {
       co_return true;
     }
@@ -535,7 +535,7 @@ QCoro::Task<void> ConnectFlow::diagnose() {
   QPointer<ConnectFlow> self(this);
   std::optional<NetworkVerdict> verdict;
   try {
-    verdict = co_await ports_.diagnoseNetwork();
+    verdict = co_await _ports.diagnoseNetwork();
   } catch (const std::exception&) {
     // A failed probe says nothing.
   }
@@ -548,20 +548,20 @@ QCoro::Task<void> ConnectFlow::diagnose() {
 void ConnectFlow::applyVerdict(NetworkVerdict verdict) {
   switch (verdict) {
     case NetworkVerdict::whitelist:
-      error_ = L::t(QStringLiteral("У оператора включён белый список: наружу не выпускают. "
+      _error = L::t(QStringLiteral("У оператора включён белый список: наружу не выпускают. "
                                    "Помогает Wi-Fi."),
                     QStringLiteral("Your carrier has a whitelist on: outside traffic is blocked. "
                                    "Wi-Fi helps."));
-      console_.warn(L::t(QStringLiteral("сеть: белый список оператора"),
+      _console.warn(L::t(QStringLiteral("сеть: белый список оператора"),
                          QStringLiteral("network: carrier whitelist")));
       emit changed();
       break;
     case NetworkVerdict::partial:
-      console_.warn(L::t(QStringLiteral("сеть: часть адресов недоступна"),
+      _console.warn(L::t(QStringLiteral("сеть: часть адресов недоступна"),
                          QStringLiteral("network: some addresses unreachable")));
       break;
     case NetworkVerdict::noInternet:
-      console_.warn(
+      _console.warn(
           L::t(QStringLiteral("сеть: интернета нет"), QStringLiteral("network: no internet")));
       break;
     case NetworkVerdict::normal:

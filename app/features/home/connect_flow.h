@@ -64,9 +64,9 @@ class ConnectFlow : public QObject {
 
   ConnectFlow(Deps deps, Ports ports, QObject* parent = nullptr);
 
-  bool fetchingKey() const { return fetchingKey_; }
-  const std::optional<QString>& error() const { return error_; }
-  QString errorText() const { return error_.value_or(QString()); }
+  bool fetchingKey() const { return _fetchingKey; }
+  const std::optional<QString>& error() const { return _error; }
+  QString errorText() const { return _error.value_or(QString()); }
 
   // Only failures of the host's helper-status or network-check calls, or an unexpected failure
   // while installing the service, reach the caller.
@@ -92,19 +92,19 @@ class ConnectFlow : public QObject {
   QCoro::Task<void> diagnose();
   void applyVerdict(NetworkVerdict verdict);
 
-  DesktopVlessService& vpn_;
-  DesktopBridge& bridge_;
-  AppPrefs& prefs_;
-  AppFx& fx_;
-  ConsoleLog& console_;
-  NavState& nav_;
-  UiPorts& ui_;
-  Clock& clock_;
-  Ports ports_;
+  DesktopVlessService& _vpn;
+  DesktopBridge& _bridge;
+  AppPrefs& _prefs;
+  AppFx& _fx;
+  ConsoleLog& _console;
+  NavState& _nav;
+  UiPorts& _ui;
+  Clock& _clock;
+  Ports _ports;
 
-  bool fetchingKey_ = false;
-  bool cancelled_ = false;
-  std::optional<QString> error_;
+  bool _fetchingKey = false;
+  bool _cancelled = false;
+  std::optional<QString> _error;
 };
 
 }  // namespace zanvi

@@ -32,21 +32,21 @@ QString twoDigits(qint64 value) {
 HomePresenter::HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sources,
                              QObject* parent)
     : QObject(parent),
-      vpn_(deps.vpn),
-      flow_(deps.flow),
-      prefs_(deps.prefs),
-      fx_(deps.fx),
-      nav_(deps.nav),
-      console_(deps.console),
-      ports_(std::move(ports)) {
+      _vpn(deps.vpn),
+      _flow(deps.flow),
+      _prefs(deps.prefs),
+      _fx(deps.fx),
+      _nav(deps.nav),
+      _console(deps.console),
+      _ports(std::move(ports)) {
   QList<QObject*> all = sources;
-  all << &vpn_ << &flow_ << &prefs_ << &console_;
+  all << &_vpn << &_flow << &_prefs << &_console;
   for (QObject* source : all) {
     QObject::connect(source, SIGNAL(changed()), this, SLOT(notifyChanges()));
   }
   const QMetaObject* meta = metaObject();
   for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-    shown_.push_back(meta->property(i).read(this));
+    _shown.push_back(meta->property(i).read(this));
   }
 }
 
@@ -55,7 +55,7 @@ void HomePresenter::notifyChanges() {
   for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
     QVariant now = property.read(this);
-    QVariant& before = shown_[i - meta->propertyOffset()];
+    QVariant& before = _shown[i - meta->propertyOffset()];
     if (now != before) {
       before = std::move(now);
       property.notifySignal().invoke(this, Qt::DirectConnection);
@@ -64,14 +64,14 @@ void HomePresenter::notifyChanges() {
 }
 
 bool HomePresenter::flowBusy() const {
-  return flow_.fetchingKey();
+  return _flow.fetchingKey();
 }
 
 HomePresenter::Mode HomePresenter::modeValue() const {
   if (flowBusy()) {
     return Mode::connecting;
   }
-  switch (vpn_.state()) {
+  switch (_vpn.state()) {
     case VpnConnectionState::connecting:
       return Mode::connecting;
     case VpnConnectionState::connected:
@@ -142,19 +142,19 @@ QString HomePresenter::timerText() const {
   if (modeValue() != Mode::connected) {
     return {};
   }
-  return formatElapsed(vpn_.stats().elapsedMs());
+  return formatElapsed(_vpn.stats().elapsedMs());
 }
 
 std::optional<VpnServerInfo> HomePresenter::currentServer() const {
-  if (auto server = vpn_.currentServer()) {
+  if (auto server = _vpn.currentServer()) {
     return server;
   }
-  return ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+  return _ports.selectedServer ? _ports.selectedServer() : std::nullopt;
 }
 
 std::optional<VpnServerInfo> HomePresenter::chipServer() const {
   if (pickable()) {
-    return ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+    return _ports.selectedServer ? _ports.selectedServer() : std::nullopt;
   }
   return currentServer();
 }
@@ -165,19 +165,19 @@ bool HomePresenter::pickable() const {
 }
 
 std::optional<QString> HomePresenter::errorText() const {
-  if (auto message = vpn_.errorMessage()) {
+  if (auto message = _vpn.errorMessage()) {
     return message;
   }
-  return flow_.error();
+  return _flow.error();
 }
 
 QString HomePresenter::protocolText(const VpnServerInfo& server) const {
   if (!server.real) {
     return L::t("ДЕМО", "DEMO");
   }
-  bool tunnel = prefs_.desktopTunnel();
-  if (vpn_.state() == VpnConnectionState::connected) {
-    auto* desktop = qobject_cast<const DesktopVlessService*>(&vpn_);
+  bool tunnel = _prefs.desktopTunnel();
+  if (_vpn.state() == VpnConnectionState::connected) {
+    auto* desktop = qobject_cast<const DesktopVlessService*>(&_vpn);
     tunnel = desktop != nullptr && desktop->tunnelActive();
   }
   return server.protocolLabel() +
@@ -190,15 +190,15 @@ QString HomePresenter::subline() const {
     case Mode::connected: {
       QStringList parts;
       // The start of the session, told back from its running time.
-      if (vpn_.state() == VpnConnectionState::connected) {
-        const QDateTime since = QDateTime::currentDateTime().addMSecs(-vpn_.stats().elapsedMs());
+      if (_vpn.state() == VpnConnectionState::connected) {
+        const QDateTime since = QDateTime::currentDateTime().addMSecs(-_vpn.stats().elapsedMs());
         parts << L::t("с ", "since ") + since.toString(QStringLiteral("HH:mm"));
       }
       if (server) {
         parts << (server->isCustom() ? server->city : server->id);
         parts << protocolText(*server);
       }
-      if (auto* desktop = qobject_cast<const DesktopVlessService*>(&vpn_)) {
+      if (auto* desktop = qobject_cast<const DesktopVlessService*>(&_vpn)) {
         if (auto exit = desktop->exitText()) {
           parts << L::t("выход ", "exit ") + *exit;
         }
@@ -238,7 +238,7 @@ QString HomePresenter::chipSubline() const {
     text = server->customHost() + QStringLiteral(" · ") + server->protocolLabel();
   } else if (!server->real) {
     text = server->id + L::t(" · демо", " · demo");
-  } else if (auto ms = ports_.latencyOf ? ports_.latencyOf(server->id) : std::nullopt) {
+  } else if (auto ms = _ports.latencyOf ? _ports.latencyOf(server->id) : std::nullopt) {
     text = server->id + QStringLiteral(" · ") + QString::number(*ms) + L::t(" мс", " ms");
   } else {
     text = server->id + QStringLiteral(" · vless");
@@ -263,11 +263,11 @@ QString HomePresenter::metricLabel() const {
 QString HomePresenter::metricValue() const {
   switch (modeValue()) {
     case Mode::connected: {
-      const VpnSessionStats stats = vpn_.stats();
+      const VpnSessionStats stats = _vpn.stats();
       return formatBytes(stats.bytesUp + stats.bytesDown).toUpper();
     }
     case Mode::connecting: {
-      const ConnectPhase phase = flowBusy() ? ConnectPhase::key : vpn_.phase();
+      const ConnectPhase phase = flowBusy() ? ConnectPhase::key : _vpn.phase();
       switch (phase) {
         case ConnectPhase::key:
           return L::t("ключ", "key").toUpper();
@@ -327,14 +327,14 @@ QString HomePresenter::buttonIcon() const {
 }
 
 bool HomePresenter::guest() const {
-  return ports_.guest && ports_.guest();
+  return _ports.guest && _ports.guest();
 }
 
 bool HomePresenter::guestHint() const {
   if (modeValue() != Mode::ready || !guest()) {
     return false;
   }
-  const auto server = ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+  const auto server = _ports.selectedServer ? _ports.selectedServer() : std::nullopt;
   return server && server->real && !server->isCustom();
 }
 
@@ -342,7 +342,7 @@ QString HomePresenter::planTag() const {
   if (guest()) {
     return L::t("демо", "demo").toUpper();
   }
-  const QString plan = ports_.plan ? ports_.plan() : QString();
+  const QString plan = _ports.plan ? _ports.plan() : QString();
   return (plan.isEmpty() ? QStringLiteral("free") : plan).toUpper();
 }
 
@@ -372,7 +372,7 @@ double HomePresenter::brandStrength() const {
 }
 
 QString HomePresenter::sideStatus() const {
-  const VpnConnectionState state = flowBusy() ? VpnConnectionState::connecting : vpn_.state();
+  const VpnConnectionState state = flowBusy() ? VpnConnectionState::connecting : _vpn.state();
   switch (state) {
     case VpnConnectionState::connecting:
       return L::t("подключение", "connecting").toUpper();
@@ -396,8 +396,8 @@ QString HomePresenter::sideServer() const {
     return (server->city + QStringLiteral(" · ") + protocol).toUpper();
   }
   bool vless = server->real;
-  if (vpn_.state() == VpnConnectionState::connected) {
-    vless = vpn_.isRealTunnel();
+  if (_vpn.state() == VpnConnectionState::connected) {
+    vless = _vpn.isRealTunnel();
   }
   return (server->id + (vless ? QStringLiteral(" · vless") : L::t(" · демо", " · demo"))).toUpper();
 }
@@ -406,21 +406,21 @@ QString HomePresenter::accountTitle() const {
   if (guest()) {
     return L::t("Войти", "Sign in");
   }
-  return ports_.email ? ports_.email() : QString();
+  return _ports.email ? _ports.email() : QString();
 }
 
 QString HomePresenter::accountSubline() const {
   if (guest()) {
     return L::t("демо без аккаунта", "demo, no account");
   }
-  const QString plan = ports_.plan ? ports_.plan() : QString();
+  const QString plan = _ports.plan ? _ports.plan() : QString();
   return (L::t("тариф ", "plan ") + (plan.isEmpty() ? QStringLiteral("free") : plan)).toUpper();
 }
 
 QVariantList HomePresenter::consoleLines(int n) const {
   static const char* const kMarks[] = {"·", "+", "~", "!"};
   static const char* const kTones[] = {"info", "ok", "warn", "err"};
-  const QList<ConsoleEntry> entries = console_.tail(n);
+  const QList<ConsoleEntry> entries = _console.tail(n);
   QVariantList lines;
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const ConsoleEntry& entry = entries[i];
@@ -442,20 +442,20 @@ int HomePresenter::consoleCount(bool wide) const {
 }
 
 void HomePresenter::mainAction(QObject* item) {
-  fx_.tap();
+  _fx.tap();
   ViewContextPtr view =
-      ports_.viewContext ? ports_.viewContext(item) : std::make_shared<ItemViewContext>(item);
+      _ports.viewContext ? _ports.viewContext(item) : std::make_shared<ItemViewContext>(item);
   if (pickable()) {
-    flow_.clearError();
-    const auto server = ports_.selectedServer ? ports_.selectedServer() : std::nullopt;
+    _flow.clearError();
+    const auto server = _ports.selectedServer ? _ports.selectedServer() : std::nullopt;
     if (!server) {
       return;
     }
-    runDetached(flow_.start(std::move(view), *server), QStringLiteral("connect flow"),
-                [console = &console_](const QString& why) { console->err(why); });
+    runDetached(_flow.start(std::move(view), *server), QStringLiteral("connect flow"),
+                [console = &_console](const QString& why) { console->err(why); });
   } else {
-    runDetached(flow_.stop(std::move(view)), QStringLiteral("connect flow"),
-                [console = &console_](const QString& why) { console->err(why); });
+    runDetached(_flow.stop(std::move(view)), QStringLiteral("connect flow"),
+                [console = &_console](const QString& why) { console->err(why); });
   }
 }
 
@@ -463,19 +463,19 @@ void HomePresenter::openServers() {
   if (!pickable()) {
     return;
   }
-  fx_.tap();
-  nav_.go(NavState::kServers);
+  _fx.tap();
+  _nav.go(NavState::kServers);
 }
 
 void HomePresenter::openAccount(QObject* item) {
   if (guest()) {
-    if (ports_.pushLogin) {
-      ports_.pushLogin(ports_.viewContext ? ports_.viewContext(item)
+    if (_ports.pushLogin) {
+      _ports.pushLogin(_ports.viewContext ? _ports.viewContext(item)
                                           : std::make_shared<ItemViewContext>(item));
     }
     return;
   }
-  nav_.go(NavState::kSettings);
+  _nav.go(NavState::kSettings);
 }
 
 }  // namespace zanvi

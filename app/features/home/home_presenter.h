@@ -155,14 +155,14 @@ class HomePresenter : public QObject {
   std::optional<QString> errorText() const;
   bool flowBusy() const;
 
-  VpnService& vpn_;
-  ConnectFlow& flow_;
-  AppPrefs& prefs_;
-  AppFx& fx_;
-  NavState& nav_;
-  ConsoleLog& console_;
-  Ports ports_;
-  QVariantList shown_;  // the last value of each property, in declaration order
+  VpnService& _vpn;
+  ConnectFlow& _flow;
+  AppPrefs& _prefs;
+  AppFx& _fx;
+  NavState& _nav;
+  ConsoleLog& _console;
+  Ports _ports;
+  QVariantList _shown;  // the last value of each property, in declaration order
 };
 
 }  // namespace zanvi

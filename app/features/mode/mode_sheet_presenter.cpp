@@ -14,24 +14,24 @@ namespace zanvi {
 
 class ModeSheetPresenter::SheetView final : public ViewContext {
  public:
-  explicit SheetView(std::shared_ptr<const SheetState> sheet) : sheet_(std::move(sheet)) {}
-  bool mounted() const override { return !sheet_->closed; }
+  explicit SheetView(std::shared_ptr<const SheetState> sheet) : _sheet(std::move(sheet)) {}
+  bool mounted() const override { return !_sheet->closed; }
 
  private:
-  std::shared_ptr<const SheetState> sheet_;
+  std::shared_ptr<const SheetState> _sheet;
 };
 
 ModeSheetPresenter::ModeSheetPresenter(AppPrefs& prefs, ConsoleLog& console, Ports ports,
                                        QObject* parent)
-    : QObject(parent), prefs_(prefs), console_(console), ports_(std::move(ports)) {
-  QObject::connect(&prefs_, &AppPrefs::changed, this, &ModeSheetPresenter::changed);
+    : QObject(parent), _prefs(prefs), _console(console), _ports(std::move(ports)) {
+  QObject::connect(&_prefs, &AppPrefs::changed, this, &ModeSheetPresenter::changed);
 }
 
 QString ModeSheetPresenter::serviceLine() const {
   QString line;
-  if (status_.ready()) {
+  if (_status.ready()) {
     line = L::t("служба zanvi vpn работает", "zanvi vpn service is running");
-  } else if (status_.installed) {
+  } else if (_status.installed) {
     line = L::t("служба zanvi vpn установлена, но не отвечает",
                 "zanvi vpn service installed but not responding");
   } else {
@@ -41,11 +41,11 @@ QString ModeSheetPresenter::serviceLine() const {
 }
 
 bool ModeSheetPresenter::tunnel() const {
-  return prefs_.desktopTunnel();
+  return _prefs.desktopTunnel();
 }
 
 bool ModeSheetPresenter::onlyBlocked() const {
-  return prefs_.domainRouting().mode == DomainRoutingMode::onlyBlocked;
+  return _prefs.domainRouting().mode == DomainRoutingMode::onlyBlocked;
 }
 
 QString ModeSheetPresenter::blockedText() const {
@@ -54,7 +54,7 @@ QString ModeSheetPresenter::blockedText() const {
               QStringLiteral("Only sites and addresses from the lists of what is blocked in "
                              "Russia go through the VPN (%1, updated daily). Everything else "
                              "goes direct."))
-      .arg(ports_.blockListSource);
+      .arg(_ports.blockListSource);
 }
 
 void ModeSheetPresenter::setStatusMap(const QVariantMap& map) {
@@ -68,29 +68,29 @@ void ModeSheetPresenter::setStatusMap(const QVariantMap& map) {
 }
 
 void ModeSheetPresenter::setStatus(const HelperStatus& status) {
-  status_ = status;
+  _status = status;
   emit changed();
 }
 
 ViewContextPtr ModeSheetPresenter::view() const {
-  return std::make_shared<SheetView>(sheet_);
+  return std::make_shared<SheetView>(_sheet);
 }
 
 void ModeSheetPresenter::chooseProxy() {
-  if (busy_) {
+  if (_busy) {
     return;
   }
-  prefs_.setDesktopTunnel(false);
+  _prefs.setDesktopTunnel(false);
   emit closeRequested(QStringLiteral("proxy"));
 }
 
 void ModeSheetPresenter::chooseRouting(bool blockedOnly) {
-  if (busy_) {
+  if (_busy) {
     return;
   }
   const DomainRoutingMode mode =
       blockedOnly ? DomainRoutingMode::onlyBlocked : DomainRoutingMode::allTraffic;
-  prefs_.setDomainRouting(prefs_.domainRouting().copyWith(mode));
+  _prefs.setDomainRouting(_prefs.domainRouting().copyWith(mode));
   emit closeRequested(blockedOnly ? QStringLiteral("onlyBlocked") : QStringLiteral("allTraffic"));
 }
 
@@ -103,25 +103,25 @@ void ModeSheetPresenter::chooseOnlyBlocked() {
 }
 
 void ModeSheetPresenter::chooseTunnel() {
-  if (busy_) {
+  if (_busy) {
     return;
   }
   [[maybe_unused]] auto task = tunnelChosen();
 }
 
 QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
-  if (!status_.ready()) {
+  if (!_status.ready()) {
     QPointer<ModeSheetPresenter> self(this);
-    const std::shared_ptr<const SheetState> sheet = sheet_;
-    busy_ = true;
+    const std::shared_ptr<const SheetState> sheet = _sheet;
+    _busy = true;
     emit changed();
     std::optional<bool> usable;
     HelperStatus fresh;
     QString failure;
     try {
-      usable = co_await ports_.ensureHelper(view());
+      usable = co_await _ports.ensureHelper(view());
       if (self && !sheet->closed) {
-        fresh = co_await ports_.helperStatus();
+        fresh = co_await _ports.helperStatus();
       }
     } catch (const std::exception& e) {
       // A user's choice never ends in an escaped failure: the console tells it.
@@ -130,9 +130,9 @@ QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
     if (!self) {
       co_return;
     }
-    busy_ = false;
+    _busy = false;
     if (!failure.isEmpty()) {
-      console_.err(L::t("служба: ", "service: ") + failure);
+      _console.err(L::t("служба: ", "service: ") + failure);
       diagnostic(QStringLiteral("mode sheet: ") + failure);
       emit changed();
       finishIfGone();
@@ -143,10 +143,10 @@ QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
       finishIfGone();
       co_return;
     }
-    status_ = fresh;
+    _status = fresh;
     if (usable == false) {
       // Proxy mode was picked in the service sheet; it stays picked, as in the connect flow.
-      prefs_.setDesktopTunnel(false);
+      _prefs.setDesktopTunnel(false);
     }
     emit changed();
     if (usable != true) {
@@ -157,16 +157,16 @@ QCoro::Task<void> ModeSheetPresenter::tunnelChosen() {
       co_return;
     }
   }
-  prefs_.setDesktopTunnel(true);
+  _prefs.setDesktopTunnel(true);
   emit closeRequested(QStringLiteral("tunnel"));
   finishIfGone();
 }
 
 void ModeSheetPresenter::sheetGone() {
-  if (sheet_->gone) {
+  if (_sheet->gone) {
     return;
   }
-  sheet_->gone = true;
+  _sheet->gone = true;
   // Told apart once the current turn is over: a flow's sheet takes the mode sheet's place
   // while its own request is still being delivered.
   QMetaObject::invokeMethod(this, &ModeSheetPresenter::settleGone, Qt::QueuedConnection);
@@ -174,22 +174,22 @@ void ModeSheetPresenter::sheetGone() {
 
 void ModeSheetPresenter::settleGone() {
   // Pushed aside by the flow's own sheet, the choice goes on; otherwise the user closed it.
-  if (!sheet_->flowSheetOpen) {
-    sheet_->closed = true;
+  if (!_sheet->flowSheetOpen) {
+    _sheet->closed = true;
   }
   finishIfGone();
 }
 
 void ModeSheetPresenter::flowSheetShown() {
-  sheet_->flowSheetOpen = true;
+  _sheet->flowSheetOpen = true;
 }
 
 void ModeSheetPresenter::flowSheetClosed() {
-  sheet_->flowSheetOpen = false;
+  _sheet->flowSheetOpen = false;
 }
 
 void ModeSheetPresenter::finishIfGone() {
-  if (sheet_->gone && !busy_) {
+  if (_sheet->gone && !_busy) {
     emit done();
   }
 }

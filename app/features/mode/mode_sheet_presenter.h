@@ -45,12 +45,12 @@ class ModeSheetPresenter : public QObject {
 
   ModeSheetPresenter(AppPrefs& prefs, ConsoleLog& console, Ports ports, QObject* parent = nullptr);
 
-  const HelperStatus& status() const { return status_; }
-  bool serviceReady() const { return status_.ready(); }
+  const HelperStatus& status() const { return _status; }
+  bool serviceReady() const { return _status.ready(); }
   QString serviceLine() const;
   bool tunnel() const;
   bool onlyBlocked() const;
-  bool busy() const { return busy_; }
+  bool busy() const { return _busy; }
   QString blockedText() const;
 
   // The service status the sheet was opened with, as a map with HelperStatus's field names.
@@ -94,12 +94,12 @@ class ModeSheetPresenter : public QObject {
   void settleGone();
   void finishIfGone();
 
-  AppPrefs& prefs_;
-  ConsoleLog& console_;
-  Ports ports_;
-  HelperStatus status_;
-  bool busy_ = false;
-  std::shared_ptr<SheetState> sheet_ = std::make_shared<SheetState>();
+  AppPrefs& _prefs;
+  ConsoleLog& _console;
+  Ports _ports;
+  HelperStatus _status;
+  bool _busy = false;
+  std::shared_ptr<SheetState> _sheet = std::make_shared<SheetState>();
 };
 
 }  // namespace zanvi

@@ -74,17 +74,17 @@ QString money(double dollars) {
 
 SubscriptionPresenter::SubscriptionPresenter(Deps deps, Ports ports, const QList<QObject*>& sources,
                                              QObject* parent)
-    : QObject(parent), fx_(deps.fx), ui_(deps.ui), ports_(std::move(ports)) {
+    : QObject(parent), _fx(deps.fx), _ui(deps.ui), _ports(std::move(ports)) {
   for (QObject* source : sources) {
     QObject::connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
   }
 }
 
 std::optional<QString> SubscriptionPresenter::currentPlan() const {
-  if (!ports_.signedIn || !ports_.signedIn()) {
+  if (!_ports.signedIn || !_ports.signedIn()) {
     return std::nullopt;
   }
-  const QString plan = ports_.plan ? ports_.plan().trimmed().toLower() : QString();
+  const QString plan = _ports.plan ? _ports.plan().trimmed().toLower() : QString();
   return plan.isEmpty() ? QStringLiteral("free") : plan;
 }
 
@@ -95,7 +95,7 @@ QVariantList SubscriptionPresenter::periods() const {
     chips << QVariantMap{
         {"label", PlansCatalog::label(period)},
         {"discount", discount > 0 ? QStringLiteral("−%1%").arg(discount) : QString()},
-        {"selected", period == period_}};
+        {"selected", period == _period}};
   }
   return chips;
 }
@@ -104,24 +104,24 @@ QString SubscriptionPresenter::priceOf(const QString& id) const {
   if (!PlansCatalog::isPlan(id)) {
     return QStringLiteral("$0");
   }
-  if (period_ == PlanPeriod::days) {
-    return money(PlansCatalog::total(id, period_, days_));
+  if (_period == PlanPeriod::days) {
+    return money(PlansCatalog::total(id, _period, _days));
   }
-  return money(PlansCatalog::perMonth(id, period_, days_));
+  return money(PlansCatalog::perMonth(id, _period, _days));
 }
 
 QString SubscriptionPresenter::sublineOf(const QString& id) const {
   QString text;
   if (!PlansCatalog::isPlan(id)) {
     text = L::t("навсегда · карта не нужна", "forever · no card needed");
-  } else if (period_ == PlanPeriod::days) {
-    text = PlansCatalog::forPeriod(period_, days_) + QStringLiteral(" · ") +
+  } else if (_period == PlanPeriod::days) {
+    text = PlansCatalog::forPeriod(_period, _days) + QStringLiteral(" · ") +
            money(PlansCatalog::total(id, PlanPeriod::days, 1)) + L::t(" в день", " per day");
-  } else if (period_ == PlanPeriod::month) {
+  } else if (_period == PlanPeriod::month) {
     text = L::t("/мес · помесячно, без скидки", "/mo · monthly, no discount");
   } else {
-    text = L::t("/мес · ", "/mo · ") + money(PlansCatalog::total(id, period_)) +
-           QStringLiteral(" ") + PlansCatalog::forPeriod(period_);
+    text = L::t("/мес · ", "/mo · ") + money(PlansCatalog::total(id, _period)) +
+           QStringLiteral(" ") + PlansCatalog::forPeriod(_period);
   }
   return text.toUpper();
 }
@@ -140,9 +140,9 @@ QString SubscriptionPresenter::buttonLabelOf(const QString& id) const {
     return L::t("Оформить ", "Get ") + name;
   }
   QString label = L::t("Продлить ", "Extend ") + name;
-  const auto expiry = ports_.planExpiresAt ? ports_.planExpiresAt() : std::nullopt;
+  const auto expiry = _ports.planExpiresAt ? _ports.planExpiresAt() : std::nullopt;
   if (expiry && expiry->isValid()) {
-    const QDateTime now = ports_.now ? ports_.now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = _ports.now ? _ports.now() : QDateTime::currentDateTimeUtc();
     const qint64 ms = now.msecsTo(*expiry);
     const qint64 left = ms < 1 ? 0 : qint64(std::ceil(double(ms) / 86400000.0));
     label += L::t(QStringLiteral(" · осталось %1 дн.").arg(left),
@@ -199,7 +199,7 @@ QVariantMap SubscriptionPresenter::card(const QString& id) const {
                      {"button", button},
                      {"buttonLabel", buttonLabelOf(id)},
                      {"actionable", actionable},
-                     {"busy", buying_ == id},
+                     {"busy", _buying == id},
                      {"frame", frame}};
 }
 
@@ -215,30 +215,30 @@ void SubscriptionPresenter::selectPeriod(int index) {
   if (index < 0 || index >= int(kPlanPeriods.size())) {
     return;
   }
-  fx_.select();
-  period_ = kPlanPeriods[std::size_t(index)];
+  _fx.select();
+  _period = kPlanPeriods[std::size_t(index)];
   emit changed();
 }
 
 void SubscriptionPresenter::setDays(int days) {
   const int clamped = std::clamp(days, kMinDays, kMaxDays);
-  if (clamped != days_) {
-    days_ = clamped;
+  if (clamped != _days) {
+    _days = clamped;
     emit changed();
   }
 }
 
 ViewContextPtr SubscriptionPresenter::viewOf(QObject* item) const {
-  return ports_.viewContext ? ports_.viewContext(item) : std::make_shared<ItemViewContext>(item);
+  return _ports.viewContext ? _ports.viewContext(item) : std::make_shared<ItemViewContext>(item);
 }
 
 void SubscriptionPresenter::press(const QString& planId, QObject* item) {
-  if (buying_ == planId) {
+  if (_buying == planId) {
     return;
   }
   if (!PlansCatalog::isPlan(planId)) {
     if (!currentPlan()) {
-      [[maybe_unused]] auto task = ui_.pushRoute(viewOf(item), QStringLiteral("/register"));
+      [[maybe_unused]] auto task = _ui.pushRoute(viewOf(item), QStringLiteral("/register"));
     }
     return;
   }
@@ -246,32 +246,32 @@ void SubscriptionPresenter::press(const QString& planId, QObject* item) {
 }
 
 void SubscriptionPresenter::openRefundPolicy() {
-  if (ports_.openUrl) {
-    ports_.openUrl(ports_.refundPolicyUrl);
+  if (_ports.openUrl) {
+    _ports.openUrl(_ports.refundPolicyUrl);
   }
 }
 
 QCoro::Task<void> SubscriptionPresenter::purchase(QString planId, ViewContextPtr view) {
   const QString name = nameOf(planId);
   if (!currentPlan()) {
-    ui_.showSnack(
+    _ui.showSnack(
         view,
         SnackSpec{L::t("Войдите в аккаунт, чтобы оформить ", "Sign in to get ") + name, {}, {}});
-    co_await ui_.pushRoute(view, QStringLiteral("/login"));
+    co_await _ui.pushRoute(view, QStringLiteral("/login"));
     co_return;
   }
 
   QPointer<SubscriptionPresenter> self(this);
-  buying_ = planId;
+  _buying = planId;
   emit changed();
 
-  const bool byDays = period_ == PlanPeriod::days;
+  const bool byDays = _period == PlanPeriod::days;
   std::optional<InvoiceResult> invoice;
   bool signInAgain = false;
   QString failure;
   try {
-    invoice = co_await ports_.createInvoice(byDays ? std::optional<int>(days_) : std::nullopt,
-                                            PlansCatalog::periodName(period_), planId);
+    invoice = co_await _ports.createInvoice(byDays ? std::optional<int>(_days) : std::nullopt,
+                                            PlansCatalog::periodName(_period), planId);
   } catch (const AuthRequiredException&) {
     signInAgain = true;
   } catch (const std::exception& e) {
@@ -281,29 +281,29 @@ QCoro::Task<void> SubscriptionPresenter::purchase(QString planId, ViewContextPtr
     co_return;
   }
   // A later purchase of another plan owns the busy mark from then on.
-  if (buying_ == planId) {
-    buying_.reset();
+  if (_buying == planId) {
+    _buying.reset();
     emit changed();
   }
   if (!view->mounted()) {
     co_return;
   }
   if (invoice) {
-    fx_.select();
-    ui_.showSnack(view,
+    _fx.select();
+    _ui.showSnack(view,
                   SnackSpec{L::t(QStringLiteral("Счёт на %1 создан — оплата в браузере"),
                                  QStringLiteral("Invoice for %1 created — pay in the browser"))
                                 .arg(money(invoice->amountUsd)),
                             {},
                             {}});
-    if (ports_.openUrl) {
-      ports_.openUrl(QUrl(invoice->paymentLink));
+    if (_ports.openUrl) {
+      _ports.openUrl(QUrl(invoice->paymentLink));
     }
   } else if (signInAgain) {
-    co_await ui_.pushRoute(view, QStringLiteral("/login"));
+    co_await _ui.pushRoute(view, QStringLiteral("/login"));
   } else {
-    fx_.error();
-    ui_.showSnack(view, SnackSpec{ConnectFlow::humanizeError(failure), {}, {}});
+    _fx.error();
+    _ui.showSnack(view, SnackSpec{ConnectFlow::humanizeError(failure), {}, {}});
   }
 }
 

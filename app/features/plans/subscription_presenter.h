@@ -63,13 +63,13 @@ class SubscriptionPresenter : public QObject {
   SubscriptionPresenter(Deps deps, Ports ports, const QList<QObject*>& sources,
                         QObject* parent = nullptr);
 
-  PlanPeriod period() const { return period_; }
-  int periodIndex() const { return static_cast<int>(period_); }
-  int days() const { return days_; }
-  QString buying() const { return buying_.value_or(QString()); }
-  bool byDays() const { return period_ == PlanPeriod::days; }
-  bool canFewerDays() const { return days_ > kMinDays; }
-  bool canMoreDays() const { return days_ < kMaxDays; }
+  PlanPeriod period() const { return _period; }
+  int periodIndex() const { return static_cast<int>(_period); }
+  int days() const { return _days; }
+  QString buying() const { return _buying.value_or(QString()); }
+  bool byDays() const { return _period == PlanPeriod::days; }
+  bool canFewerDays() const { return _days > kMinDays; }
+  bool canMoreDays() const { return _days < kMaxDays; }
   QVariantList periods() const;
   QVariantList plans() const;
 
@@ -79,7 +79,7 @@ class SubscriptionPresenter : public QObject {
   Q_INVOKABLE void selectPeriod(int index);
   // Clamped to the picker's range.
   Q_INVOKABLE void setDays(int days);
-  Q_INVOKABLE void stepDays(int delta) { setDays(days_ + delta); }
+  Q_INVOKABLE void stepDays(int delta) { setDays(_days + delta); }
   // A card's button, pressed in the view `item`.
   Q_INVOKABLE void press(const QString& planId, QObject* item);
   Q_INVOKABLE void openRefundPolicy();
@@ -97,12 +97,12 @@ class SubscriptionPresenter : public QObject {
   QString buttonLabelOf(const QString& id) const;
   ViewContextPtr viewOf(QObject* item) const;
 
-  AppFx& fx_;
-  UiPorts& ui_;
-  Ports ports_;
-  PlanPeriod period_ = PlanPeriod::year;
-  int days_ = kMinDays;
-  std::optional<QString> buying_;
+  AppFx& _fx;
+  UiPorts& _ui;
+  Ports _ports;
+  PlanPeriod _period = PlanPeriod::year;
+  int _days = kMinDays;
+  std::optional<QString> _buying;
 };
 
 }  // namespace zanvi

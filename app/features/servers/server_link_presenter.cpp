@@ -13,12 +13,12 @@
 namespace zanvi {
 
 ServerLinkPresenter::ServerLinkPresenter(Ports ports, QObject* parent)
-    : QObject(parent), ports_(std::move(ports)) {}
+    : QObject(parent), _ports(std::move(ports)) {}
 
 void ServerLinkPresenter::load(const QString& serverId) {
-  if (!ports_.signedIn || !ports_.signedIn()) {
-    state_ = QStringLiteral("signedOut");
-    error_ = L::t(QStringLiteral("Войдите в аккаунт, чтобы получить ключ для этого сервера."),
+  if (!_ports.signedIn || !_ports.signedIn()) {
+    _state = QStringLiteral("signedOut");
+    _error = L::t(QStringLiteral("Войдите в аккаунт, чтобы получить ключ для этого сервера."),
                   QStringLiteral("Sign in to get a key for this server."));
     emit changed();
     return;
@@ -28,17 +28,17 @@ void ServerLinkPresenter::load(const QString& serverId) {
 
 QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
   QPointer<ServerLinkPresenter> self(this);
-  state_ = QStringLiteral("loading");
-  error_.clear();
+  _state = QStringLiteral("loading");
+  _error.clear();
   emit changed();
   QString failure;
   try {
-    VpnLinkResult result = co_await ports_.fetchLink(serverId);
+    VpnLinkResult result = co_await _ports.fetchLink(serverId);
     if (!self) {
       co_return;
     }
-    result_ = std::move(result);
-    state_ = QStringLiteral("ready");
+    _result = std::move(result);
+    _state = QStringLiteral("ready");
     emit changed();
     co_return;
   } catch (const AuthRequiredException&) {
@@ -50,35 +50,35 @@ QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
   if (!self) {
     co_return;
   }
-  state_ = QStringLiteral("failed");
-  error_ = failure;
+  _state = QStringLiteral("failed");
+  _error = failure;
   emit changed();
 }
 
 void ServerLinkPresenter::copy() {
-  if (state_ != QLatin1String("ready")) {
+  if (_state != QLatin1String("ready")) {
     return;
   }
-  if (ports_.copyText) {
-    ports_.copyText(result_.link);
+  if (_ports.copyText) {
+    _ports.copyText(_result.link);
   }
-  copied_ = true;
+  _copied = true;
   emit changed();
 }
 
 void ServerLinkPresenter::openSubscription() {
-  if (!result_.subscriptionUrl || !ports_.openUrl) {
+  if (!_result.subscriptionUrl || !_ports.openUrl) {
     return;
   }
   // The address comes from the backend: only a web page is handed to the system to open.
-  const QUrl url(*result_.subscriptionUrl, QUrl::StrictMode);
+  const QUrl url(*_result.subscriptionUrl, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() ||
       (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
     diagnostic(QStringLiteral("subscription page refused: not a web address"));
     return;
   }
-  ports_.openUrl(*result_.subscriptionUrl);
+  _ports.openUrl(*_result.subscriptionUrl);
 }
 
 }  // namespace zanvi

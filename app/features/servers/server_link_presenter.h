@@ -32,11 +32,11 @@ class ServerLinkPresenter : public QObject {
 
   explicit ServerLinkPresenter(Ports ports, QObject* parent = nullptr);
 
-  QString state() const { return state_; }
-  QString error() const { return error_; }
-  QString link() const { return result_.link; }
-  QString subscriptionUrl() const { return result_.subscriptionUrl.value_or(QString()); }
-  bool copied() const { return copied_; }
+  QString state() const { return _state; }
+  QString error() const { return _error; }
+  QString link() const { return _result.link; }
+  QString subscriptionUrl() const { return _result.subscriptionUrl.value_or(QString()); }
+  bool copied() const { return _copied; }
 
   // Asks for the server's link; signed out, nothing is asked.
   Q_INVOKABLE void load(const QString& serverId);
@@ -50,11 +50,11 @@ class ServerLinkPresenter : public QObject {
  private:
   QCoro::Task<void> fetch(QString serverId);
 
-  Ports ports_;
-  QString state_ = QStringLiteral("loading");
-  QString error_;
-  VpnLinkResult result_;
-  bool copied_ = false;
+  Ports _ports;
+  QString _state = QStringLiteral("loading");
+  QString _error;
+  VpnLinkResult _result;
+  bool _copied = false;
 };
 
 }  // namespace zanvi

@@ -15,25 +15,25 @@ namespace zanvi {
 ReferralPresenter::ReferralPresenter(std::unique_ptr<ReferralsService> service, SiteLinks links,
                                      Ports ports, QObject* parent)
     : QObject(parent),
-      service_(std::move(service)),
-      links_(std::move(links)),
-      ports_(std::move(ports)) {}
+      _service(std::move(service)),
+      _links(std::move(links)),
+      _ports(std::move(ports)) {}
 
 ReferralPresenter::~ReferralPresenter() = default;
 
 QString ReferralPresenter::phase() const {
-  if (info_) {
+  if (_info) {
     return QStringLiteral("ready");
   }
-  return failed_ ? QStringLiteral("failed") : QStringLiteral("loading");
+  return _failed ? QStringLiteral("failed") : QStringLiteral("loading");
 }
 
 std::optional<QString> ReferralPresenter::link() const {
-  return info_ ? service_->linkOf(*info_) : std::nullopt;
+  return _info ? _service->linkOf(*_info) : std::nullopt;
 }
 
 void ReferralPresenter::fetch() {
-  if (fetching_ || info_ || failed_) {
+  if (_fetching || _info || _failed) {
     return;
   }
   runDetached(runFetch(), QStringLiteral("referral fetch"));
@@ -41,33 +41,33 @@ void ReferralPresenter::fetch() {
 
 QCoro::Task<void> ReferralPresenter::runFetch() {
   QPointer<ReferralPresenter> self(this);
-  fetching_ = true;
+  _fetching = true;
   std::optional<ReferralInfo> info;
   try {
-    info = co_await service_->fetch();
+    info = co_await _service->fetch();
   } catch (const std::exception& failure) {
     diagnostic(QStringLiteral("referrals failed: ") + failureText(failure));
   }
   if (!self) {
     co_return;
   }
-  fetching_ = false;
-  info_ = info;
-  failed_ = !info;
+  _fetching = false;
+  _info = info;
+  _failed = !info;
   emit changed();
 }
 
 void ReferralPresenter::copy() {
   if (const auto target = link()) {
-    ports_.copyText(*target);
-    copied_ = true;
+    _ports.copyText(*target);
+    _copied = true;
     emit changed();
   }
 }
 
 void ReferralPresenter::share() {
   if (const auto target = link()) {
-    ports_.openUrl(links_.telegramShare(
+    _ports.openUrl(_links.telegramShare(
         *target,
         L::t("Я пользуюсь Zanvi VPN — быстрый VPN без логов. Регистрируйся по моей ссылке:",
              "I use Zanvi VPN — a fast no-logs VPN. Sign up with my link:")));

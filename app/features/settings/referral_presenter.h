@@ -43,10 +43,10 @@ class ReferralPresenter : public QObject {
   QString phase() const;
   bool hasLink() const { return link().has_value(); }
   QString linkText() const { return link().value_or(QStringLiteral("—")); }
-  int invited() const { return info_ ? info_->totalInvited : 0; }
-  int paid() const { return info_ ? info_->totalRewarded : 0; }
-  int daysEarned() const { return info_ ? info_->daysEarned : 0; }
-  bool copied() const { return copied_; }
+  int invited() const { return _info ? _info->totalInvited : 0; }
+  int paid() const { return _info ? _info->totalRewarded : 0; }
+  int daysEarned() const { return _info ? _info->daysEarned : 0; }
+  bool copied() const { return _copied; }
 
   // The sheet opened: fetch the invitation once.
   Q_INVOKABLE void fetch();
@@ -60,13 +60,13 @@ class ReferralPresenter : public QObject {
   QCoro::Task<void> runFetch();
   std::optional<QString> link() const;
 
-  std::unique_ptr<ReferralsService> service_;
-  SiteLinks links_;
-  Ports ports_;
-  bool fetching_ = false;
-  bool failed_ = false;
-  std::optional<ReferralInfo> info_;
-  bool copied_ = false;
+  std::unique_ptr<ReferralsService> _service;
+  SiteLinks _links;
+  Ports _ports;
+  bool _fetching = false;
+  bool _failed = false;
+  std::optional<ReferralInfo> _info;
+  bool _copied = false;
 };
 
 }  // namespace zanvi

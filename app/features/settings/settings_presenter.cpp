@@ -27,31 +27,31 @@ const char* const kLanguageCodes[] = {"system", "ru", "en"};
 SettingsPresenter::SettingsPresenter(Deps deps, SiteLinks links, Ports ports, ViewContextPtr view,
                                      QObject* parent)
     : QObject(parent),
-      auth_(deps.auth),
-      prefs_(deps.prefs),
-      bridge_(deps.bridge),
-      vpn_(deps.vpn),
-      ui_(deps.ui),
-      clock_(deps.clock),
-      links_(std::move(links)),
-      ports_(std::move(ports)),
-      view_(std::move(view)) {
-  for (QObject* source : {static_cast<QObject*>(&auth_), static_cast<QObject*>(&prefs_),
+      _auth(deps.auth),
+      _prefs(deps.prefs),
+      _bridge(deps.bridge),
+      _vpn(deps.vpn),
+      _ui(deps.ui),
+      _clock(deps.clock),
+      _links(std::move(links)),
+      _ports(std::move(ports)),
+      _view(std::move(view)) {
+  for (QObject* source : {static_cast<QObject*>(&_auth), static_cast<QObject*>(&_prefs),
                           static_cast<QObject*>(&deps.fx)}) {
     QObject::connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
   }
 }
 
 bool SettingsPresenter::signedIn() const {
-  return auth_.signedIn();
+  return _auth.signedIn();
 }
 
 QString SettingsPresenter::email() const {
-  return auth_.emailText();
+  return _auth.emailText();
 }
 
 QString SettingsPresenter::planName() const {
-  return auth_.plan().value_or(QStringLiteral("free"));
+  return _auth.plan().value_or(QStringLiteral("free"));
 }
 
 bool SettingsPresenter::paidPlan() const {
@@ -72,15 +72,15 @@ QString SettingsPresenter::planText(const QString& planName,
 }
 
 QString SettingsPresenter::planLine() const {
-  return planText(planName(), auth_.planExpiresAt(), clock_.now());
+  return planText(planName(), _auth.planExpiresAt(), _clock.now());
 }
 
 bool SettingsPresenter::tunnel() const {
-  return prefs_.desktopTunnel();
+  return _prefs.desktopTunnel();
 }
 
 QString SettingsPresenter::modeLine() const {
-  const bool blockedOnly = prefs_.domainRouting().mode == DomainRoutingMode::onlyBlocked;
+  const bool blockedOnly = _prefs.domainRouting().mode == DomainRoutingMode::onlyBlocked;
   if (tunnel()) {
     return blockedOnly ? L::t("туннель · только заблокированное · по приложениям",
                               "tunnel · blocked sites only · per app")
@@ -93,7 +93,7 @@ QString SettingsPresenter::modeLine() const {
 }
 
 int SettingsPresenter::languageIndex() const {
-  const QString language = prefs_.language();
+  const QString language = _prefs.language();
   if (language == QLatin1String("ru")) {
     return 1;
   }
@@ -101,7 +101,7 @@ int SettingsPresenter::languageIndex() const {
 }
 
 QString SettingsPresenter::supportLine() const {
-  return QStringLiteral("telegram · ") + links_.supportHandle();
+  return QStringLiteral("telegram · ") + _links.supportHandle();
 }
 
 bool SettingsPresenter::coreLogPathInCaps() {
@@ -128,15 +128,15 @@ void SettingsPresenter::selectLanguage(int index) {
   const QString code = QString::fromLatin1(kLanguageCodes[index]);
   L::init(index == 0 ? std::nullopt : std::optional<QString>(code));
   // The frame, and this screen with it, is rebuilt in the new language from here on.
-  prefs_.setLanguage(code);
+  _prefs.setLanguage(code);
 }
 
 void SettingsPresenter::signOut() {
-  runDetached(auth_.signOut(), QStringLiteral("sign-out"));
+  runDetached(_auth.signOut(), QStringLiteral("sign-out"));
 }
 
 void SettingsPresenter::openMode() {
-  if (askingHelper_) {
+  if (_askingHelper) {
     return;
   }
   runDetached(runOpenMode(), QStringLiteral("service status"));
@@ -144,26 +144,26 @@ void SettingsPresenter::openMode() {
 
 QCoro::Task<void> SettingsPresenter::runOpenMode() {
   QPointer<SettingsPresenter> self(this);
-  askingHelper_ = true;
+  _askingHelper = true;
   std::optional<HelperStatus> status;
   QString failure;
   try {
-    status = co_await bridge_.helperStatus();
+    status = co_await _bridge.helperStatus();
   } catch (const std::exception& error) {
     failure = failureText(error);
   }
   if (!self) {
     co_return;
   }
-  askingHelper_ = false;
-  if (!view_->mounted()) {
+  _askingHelper = false;
+  if (!_view->mounted()) {
     co_return;
   }
   if (!status) {
-    ui_.showSnack(view_, {failure, {}, {}});
+    _ui.showSnack(_view, {failure, {}, {}});
     co_return;
   }
-  emit modeSheetReady(helperStatusMap(*status), vpn_.state() != VpnConnectionState::disconnected);
+  emit modeSheetReady(helperStatusMap(*status), _vpn.state() != VpnConnectionState::disconnected);
 }
 
 }  // namespace zanvi

@@ -71,7 +71,7 @@ class SettingsPresenter : public QObject {
   QString modeLine() const;
   int languageIndex() const;
   QString supportLine() const;
-  QString coreLogPath() const { return ports_.coreLogPath; }
+  QString coreLogPath() const { return _ports.coreLogPath; }
   // Sublines are set in capitals; a path may be only where paths ignore case (Windows).
   static bool coreLogPathInCaps();
   static QString version() { return QStringLiteral("0.2.1 (6)"); }
@@ -83,10 +83,10 @@ class SettingsPresenter : public QObject {
   // The service status as the mode sheet reads it.
   static QVariantMap helperStatusMap(const HelperStatus& status);
 
-  Q_INVOKABLE void openSupport() { ports_.openUrl(links_.supportBot()); }
-  Q_INVOKABLE void openPrivacy() { ports_.openUrl(links_.privacy()); }
-  Q_INVOKABLE void openTerms() { ports_.openUrl(links_.terms()); }
-  Q_INVOKABLE void openCoreLog() { ports_.openUrl(ports_.coreLogUrl); }
+  Q_INVOKABLE void openSupport() { _ports.openUrl(_links.supportBot()); }
+  Q_INVOKABLE void openPrivacy() { _ports.openUrl(_links.privacy()); }
+  Q_INVOKABLE void openTerms() { _ports.openUrl(_links.terms()); }
+  Q_INVOKABLE void openCoreLog() { _ports.openUrl(_ports.coreLogUrl); }
   // Switches the interface language; the frame is rebuilt in it.
   Q_INVOKABLE void selectLanguage(int index);
   Q_INVOKABLE void signOut();
@@ -101,16 +101,16 @@ class SettingsPresenter : public QObject {
  private:
   QCoro::Task<void> runOpenMode();
 
-  AuthState& auth_;
-  AppPrefs& prefs_;
-  DesktopBridge& bridge_;
-  VpnService& vpn_;
-  UiPorts& ui_;
-  Clock& clock_;
-  SiteLinks links_;
-  Ports ports_;
-  ViewContextPtr view_;
-  bool askingHelper_ = false;
+  AuthState& _auth;
+  AppPrefs& _prefs;
+  DesktopBridge& _bridge;
+  VpnService& _vpn;
+  UiPorts& _ui;
+  Clock& _clock;
+  SiteLinks _links;
+  Ports _ports;
+  ViewContextPtr _view;
+  bool _askingHelper = false;
 };
 
 }  // namespace zanvi

@@ -3,10 +3,10 @@
 namespace zanvi {
 
 void NavState::go(int index) {
-  if (index == index_) {
+  if (index == _index) {
     return;
   }
-  index_ = index;
+  _index = index;
   emit changed();
 }
 

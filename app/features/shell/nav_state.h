@@ -19,7 +19,7 @@ class NavState : public QObject {
 
   using QObject::QObject;
 
-  int index() const { return index_; }
+  int index() const { return _index; }
   // Stores a different index and notifies; the same index does nothing.
   Q_INVOKABLE void go(int index);
 
@@ -27,7 +27,7 @@ class NavState : public QObject {
   void changed();
 
  private:
-  int index_ = kHome;
+  int _index = kHome;
 };
 
 }  // namespace zanvi

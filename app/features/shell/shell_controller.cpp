@@ -45,61 +45,61 @@ QString phaseLine(ConnectPhase phase, const QString& sign) {
 
 ShellController::ShellController(Deps deps, Ports ports, QObject* parent)
     : QObject(parent),
-      vpn_(deps.vpn),
-      flow_(deps.flow),
-      fx_(deps.fx),
-      console_(deps.console),
-      prefs_(deps.prefs),
-      clock_(deps.clock),
-      ports_(std::move(ports)) {}
+      _vpn(deps.vpn),
+      _flow(deps.flow),
+      _fx(deps.fx),
+      _console(deps.console),
+      _prefs(deps.prefs),
+      _clock(deps.clock),
+      _ports(std::move(ports)) {}
 
 ShellController::~ShellController() {
   dispose();
 }
 
 void ShellController::start() {
-  if (started_) {
+  if (_started) {
     return;
   }
-  started_ = true;
-  vpnConnection_ = QObject::connect(&vpn_, &VpnService::changed, this, [this] { onVpnChanged(); });
-  if (auto* desktop = qobject_cast<DesktopVlessService*>(&vpn_)) {
-    QPointer<ConsoleLog> console(&console_);
+  _started = true;
+  _vpnConnection = QObject::connect(&_vpn, &VpnService::changed, this, [this] { onVpnChanged(); });
+  if (auto* desktop = qobject_cast<DesktopVlessService*>(&_vpn)) {
+    QPointer<ConsoleLog> console(&_console);
     desktop->setOnLog([console](const QString& text, ConsoleTone tone) {
       if (console) {
         console->add(text, tone);
       }
     });
   }
-  flowConnection_ =
-      QObject::connect(&flow_, &ConnectFlow::changed, this, [this] { onVpnChanged(); });
+  _flowConnection =
+      QObject::connect(&_flow, &ConnectFlow::changed, this, [this] { onVpnChanged(); });
   // What is found at start is not news: no effect, no line.
-  lastState_ = effectiveState();
+  _lastState = effectiveState();
   onServersChanged();
 }
 
 void ShellController::dispose() {
-  QObject::disconnect(vpnConnection_);
-  QObject::disconnect(flowConnection_);
-  keepalive_.reset();
+  QObject::disconnect(_vpnConnection);
+  QObject::disconnect(_flowConnection);
+  _keepalive.reset();
 }
 
 VpnConnectionState ShellController::effectiveState() const {
-  return flow_.fetchingKey() ? VpnConnectionState::connecting : vpn_.state();
+  return _flow.fetchingKey() ? VpnConnectionState::connecting : _vpn.state();
 }
 
 ConnectPhase ShellController::effectivePhase() const {
-  if (flow_.fetchingKey()) {
+  if (_flow.fetchingKey()) {
     return ConnectPhase::key;
   }
-  return vpn_.state() == VpnConnectionState::connecting ? vpn_.phase() : ConnectPhase::none;
+  return _vpn.state() == VpnConnectionState::connecting ? _vpn.phase() : ConnectPhase::none;
 }
 
 QString ShellController::sign() const {
-  if (const auto server = vpn_.currentServer()) {
+  if (const auto server = _vpn.currentServer()) {
     return server->id;
   }
-  if (const auto selected = ports_.selectedServer()) {
+  if (const auto selected = _ports.selectedServer()) {
     return selected->id;
   }
   return QStringLiteral("—");
@@ -108,60 +108,60 @@ QString ShellController::sign() const {
 void ShellController::onVpnChanged() {
   const QString id = sign();
   const VpnConnectionState state = effectiveState();
-  if (state != lastState_) {
+  if (state != _lastState) {
     switch (state) {
       case VpnConnectionState::error: {
-        keepalive_.reset();
-        fx_.error();
-        QString text = vpn_.errorMessage().value_or(QString());
+        _keepalive.reset();
+        _fx.error();
+        QString text = _vpn.errorMessage().value_or(QString());
         if (text.isEmpty()) {
-          text = flow_.error().value_or(QString());
+          text = _flow.error().value_or(QString());
         }
         if (text.isEmpty()) {
           text = L::t(QStringLiteral("ошибка подключения"), QStringLiteral("connection error"));
         }
-        console_.err(text);
+        _console.err(text);
         break;
       }
       case VpnConnectionState::connected:
-        fx_.connected();
+        _fx.connected();
         emit burst();
-        console_.ok(
+        _console.ok(
             L::t(QStringLiteral("защита включена · "), QStringLiteral("protection on · ")) + id +
-            (vpn_.isRealTunnel() ? QStringLiteral(" · vless")
+            (_vpn.isRealTunnel() ? QStringLiteral(" · vless")
                                  : L::t(QStringLiteral(" · демо"), QStringLiteral(" · demo"))));
-        keepalive_ = clock_.every(kKeepalive, [this] { keepalive(); });
+        _keepalive = _clock.every(kKeepalive, [this] { keepalive(); });
         break;
       case VpnConnectionState::connecting:
-        fx_.connecting();
-        console_.add(L::t(QStringLiteral("подключение к "), QStringLiteral("connecting to ")) + id);
+        _fx.connecting();
+        _console.add(L::t(QStringLiteral("подключение к "), QStringLiteral("connecting to ")) + id);
         break;
       case VpnConnectionState::disconnected:
-        keepalive_.reset();
-        if (lastState_ == VpnConnectionState::connected) {
-          fx_.disconnected();
-          console_.warn(L::t(QStringLiteral("защита выключена"), QStringLiteral("protection off")));
-        } else if (lastState_ == VpnConnectionState::connecting) {
-          fx_.cancelHaptics();
-          console_.warn(
+        _keepalive.reset();
+        if (_lastState == VpnConnectionState::connected) {
+          _fx.disconnected();
+          _console.warn(L::t(QStringLiteral("защита выключена"), QStringLiteral("protection off")));
+        } else if (_lastState == VpnConnectionState::connecting) {
+          _fx.cancelHaptics();
+          _console.warn(
               L::t(QStringLiteral("подключение отменено"), QStringLiteral("connection cancelled")));
         }
         break;
     }
   }
-  lastState_ = state;
+  _lastState = state;
 
   const ConnectPhase phase = effectivePhase();
-  if (phase != lastPhase_ && phase != ConnectPhase::none) {
-    console_.add(phaseLine(phase, id));
+  if (phase != _lastPhase && phase != ConnectPhase::none) {
+    _console.add(phaseLine(phase, id));
   }
-  lastPhase_ = phase;
+  _lastPhase = phase;
   emit changed();
 }
 
 void ShellController::keepalive() {
-  const VpnSessionStats stats = vpn_.stats();
-  console_.add(QStringLiteral("keepalive · ↑") + kb(stats.bytesUp) + QStringLiteral(" ↓") +
+  const VpnSessionStats stats = _vpn.stats();
+  _console.add(QStringLiteral("keepalive · ↑") + kb(stats.bytesUp) + QStringLiteral(" ↓") +
                kb(stats.bytesDown));
 }
 
@@ -173,44 +173,44 @@ QString ShellController::kb(qint64 bytes) {
 }
 
 void ShellController::onServersChanged() {
-  const std::optional<QDateTime> refreshedAt = ports_.serversRefreshedAt();
-  if (!refreshedAt || refreshedAt == lastServersRefresh_) {
+  const std::optional<QDateTime> refreshedAt = _ports.serversRefreshedAt();
+  if (!refreshedAt || refreshedAt == _lastServersRefresh) {
     return;
   }
-  lastServersRefresh_ = refreshedAt;
-  console_.add(L::t(QStringLiteral("серверы: %1 в сети Zanvi, %2 скоро"),
+  _lastServersRefresh = refreshedAt;
+  _console.add(L::t(QStringLiteral("серверы: %1 в сети Zanvi, %2 скоро"),
                     QStringLiteral("servers: %1 on the Zanvi network, %2 coming soon"))
-                   .arg(ports_.networkServerCount())
-                   .arg(ports_.demoServerCount()));
+                   .arg(_ports.networkServerCount())
+                   .arg(_ports.demoServerCount()));
 }
 
 void ShellController::onAuthChanged() {
-  if (ports_.signedIn()) {
-    ports_.probeLatencies();
+  if (_ports.signedIn()) {
+    _ports.probeLatencies();
   }
 }
 
 void ShellController::onResumed() {
-  if (ports_.signedIn()) {
-    ports_.refetchAccount();
+  if (_ports.signedIn()) {
+    _ports.refetchAccount();
   }
-  const std::optional<QDateTime> refreshedAt = ports_.serversRefreshedAt();
-  if (!ports_.serversFresh() || !refreshedAt ||
-      refreshedAt->secsTo(clock_.now()) > kServersStaleSeconds) {
-    ports_.refreshServers();
+  const std::optional<QDateTime> refreshedAt = _ports.serversRefreshedAt();
+  if (!_ports.serversFresh() || !refreshedAt ||
+      refreshedAt->secsTo(_clock.now()) > kServersStaleSeconds) {
+    _ports.refreshServers();
   }
 }
 
 QCoro::Task<void> ShellController::maybeAutoConnect(ViewContextPtr view) {
-  if (autoConnectTried_ || !view || !view->mounted()) {
+  if (_autoConnectTried || !view || !view->mounted()) {
     co_return;
   }
-  autoConnectTried_ = true;
-  const std::optional<VpnServerInfo> server = ports_.selectedServer();
-  if (!prefs_.autoConnect() || !ports_.signedIn() || !server || !server->real) {
+  _autoConnectTried = true;
+  const std::optional<VpnServerInfo> server = _ports.selectedServer();
+  if (!_prefs.autoConnect() || !_ports.signedIn() || !server || !server->real) {
     co_return;
   }
-  co_await flow_.start(std::move(view), *server);
+  co_await _flow.start(std::move(view), *server);
 }
 
 }  // namespace zanvi

@@ -87,22 +87,22 @@ class ShellController : public QObject {
   QString sign() const;
   void keepalive();
 
-  VpnService& vpn_;
-  ConnectFlow& flow_;
-  AppFx& fx_;
-  ConsoleLog& console_;
-  AppPrefs& prefs_;
-  Clock& clock_;
-  Ports ports_;
+  VpnService& _vpn;
+  ConnectFlow& _flow;
+  AppFx& _fx;
+  ConsoleLog& _console;
+  AppPrefs& _prefs;
+  Clock& _clock;
+  Ports _ports;
 
-  bool started_ = false;
-  VpnConnectionState lastState_ = VpnConnectionState::disconnected;
-  ConnectPhase lastPhase_ = ConnectPhase::none;
-  std::optional<QDateTime> lastServersRefresh_;
-  std::unique_ptr<Clock::Ticker> keepalive_;
-  bool autoConnectTried_ = false;
-  QMetaObject::Connection vpnConnection_;
-  QMetaObject::Connection flowConnection_;
+  bool _started = false;
+  VpnConnectionState _lastState = VpnConnectionState::disconnected;
+  ConnectPhase _lastPhase = ConnectPhase::none;
+  std::optional<QDateTime> _lastServersRefresh;
+  std::unique_ptr<Clock::Ticker> _keepalive;
+  bool _autoConnectTried = false;
+  QMetaObject::Connection _vpnConnection;
+  QMetaObject::Connection _flowConnection;
 };
 
 }  // namespace zanvi
