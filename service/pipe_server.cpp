@@ -8,6 +8,7 @@
 
 #include "core_launch/core_program.h"
 #include "core_launch/log_tail.h"
+#include "core_launch/service_pipe_protocol.h"
 #include "os/message_pipe.h"
 #include "service/client_check.h"
 
@@ -17,15 +18,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+namespace wire = core_launch::service_pipe;
 
-constexpr std::size_t kMaxRequestBytes = 255;
 constexpr auto kFirstRequestLimit = 5000ms;
 constexpr auto kSendLimit = 5000ms;
 // How often an idle connection looks at the stop event and at its core.
 constexpr auto kTick = 100ms;
 
-const std::string kRefusal = "error\nforbidden: команды принимаются только от " +
-                             core::programFile(core::kHostProgram) + " из папки службы.";
+const std::string kRefusal =
+    wire::WithText(wire::kError, "forbidden: команды принимаются только от " +
+                                     core::programFile(core::kHostProgram) + " из папки службы.");
 
 class Connection {
  public:
@@ -48,7 +50,7 @@ class Connection {
         limit = std::min(limit, left);
       }
       os::PipeConnection::ReadStatus status{};
-      const auto request = pipe_.read(limit, kMaxRequestBytes, &status);
+      const auto request = pipe_.read(limit, wire::kMaxRequestBytes, &status);
       if (!request) {
         if (status == os::PipeConnection::ReadStatus::timedOut) {
           continue;
@@ -73,26 +75,26 @@ class Connection {
 
  private:
   std::string handle(const std::string& request) {
-    if (request == "start") {
+    if (request == wire::kStart) {
       std::lock_guard lock(state_.lock);
       const core_launch::LaunchOutcome result = state_.core.startCore(serial_);
       if (!result.ok) {
         // A core this connection watched was stopped by the attempt: the
         // watch stays and reports it.
-        return "error\n" + result.failure;
+        return wire::WithText(wire::kError, result.failure);
       }
       watchedCore_ = state_.core.generation();
-      return "ok";
+      return std::string(wire::kOk);
     }
-    if (request == "stop") {
+    if (request == wire::kStop) {
       {
         std::lock_guard lock(state_.lock);
         state_.core.stopCoreIfOwner(serial_);
       }
       watchedCore_.reset();
-      return "ok";
+      return std::string(wire::kOk);
     }
-    return "error\nunknown command";
+    return wire::WithText(wire::kError, "unknown command");
   }
 
   // False when the notice could not be sent.
@@ -100,7 +102,7 @@ class Connection {
     if (!watchedCore_) {
       return true;
     }
-    std::string notice = "exited\n";
+    std::string text;
     {
       // Owner test, log read and clearing the record happen as one step.
       std::lock_guard lock(state_.lock);
@@ -109,21 +111,21 @@ class Connection {
         return true;
       }
       if (core.owner() == serial_) {
-        notice += "sing-box неожиданно завершился (код " +
-                  std::to_string(core.endedCoreExitCode()) + ").";
+        text = "sing-box неожиданно завершился (код " + std::to_string(core.endedCoreExitCode()) +
+               ").";
         if (const std::string tail =
                 core_launch::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes);
             !tail.empty()) {
-          notice += "\n" + tail;
+          text += "\n" + tail;
         }
         core.stopCore();
         core.clearOwner();
       } else {
-        notice += "VPN подключили из другого окна Zanvi VPN.";
+        text = "VPN подключили из другого окна Zanvi VPN.";
       }
     }
     watchedCore_.reset();
-    return pipe_.write(notice, kSendLimit);
+    return pipe_.write(wire::WithText(wire::kExited, text), kSendLimit);
   }
 
   ServiceState& state_;

@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "core_launch/service_pipe_protocol.h"
 #include "os/message_pipe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+namespace wire = zanvi::core_launch::service_pipe;
 
 const char* socketPath() {
   return std::getenv("ZANVI_BENCH_SOCKET");
@@ -31,12 +33,12 @@ const char* socketPath() {
 
 void BM_RequestOnVerifiedConnection(benchmark::State& state) {
   auto pipe = zanvi::os::PipeConnection::connect(socketPath());
-  if (!pipe || !pipe->write("stop", 5s) || pipe->read(5s) != "ok") {
+  if (!pipe || !pipe->write(wire::kStop, 5s) || pipe->read(5s) != wire::kOk) {
     state.SkipWithError("service not reachable");
     return;
   }
   for (auto _ : state) {
-    if (!pipe->write("stop", 5s) || pipe->read(5s) != "ok") {
+    if (!pipe->write(wire::kStop, 5s) || pipe->read(5s) != wire::kOk) {
       state.SkipWithError("no answer");
       break;
     }
@@ -47,7 +49,7 @@ BENCHMARK(BM_RequestOnVerifiedConnection);
 void BM_ConnectAndFirstCheckedRequest(benchmark::State& state) {
   for (auto _ : state) {
     auto pipe = zanvi::os::PipeConnection::connect(socketPath());
-    if (!pipe || !pipe->write("stop", 5s) || pipe->read(5s) != "ok") {
+    if (!pipe || !pipe->write(wire::kStop, 5s) || pipe->read(5s) != wire::kOk) {
       state.SkipWithError("no answer");
       break;
     }

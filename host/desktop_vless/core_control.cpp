@@ -5,6 +5,7 @@
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
 #include "core_launch/log_tail.h"
+#include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_texts.h"
 #include "host/desktop_vless/service_client.h"
@@ -13,6 +14,8 @@
 
 namespace zanvi::host {
 namespace {
+
+namespace wire = core_launch::service_pipe;
 
 constexpr std::chrono::milliseconds kStopLimit{5000};
 constexpr std::chrono::milliseconds kNoticeReadLimit{1000};
@@ -76,7 +79,7 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
 
 void StopAll(const HostConfig& config, TunnelState& state) {
   if (state.servicePipe) {
-    if (PipeWrite(*state.servicePipe, "stop", kStopLimit)) {
+    if (PipeWrite(*state.servicePipe, wire::kStop, kStopLimit)) {
       PipeRead(*state.servicePipe, kStopLimit);
     }
     state.servicePipe->close();
@@ -97,9 +100,8 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
       report.failure = std::string(texts::kServiceStoppedAnswering);
     } else if (*waiting > 0) {
       auto message = PipeRead(*state.servicePipe, kNoticeReadLimit);
-      if (message && message->rfind("exited", 0) == 0) {
-        auto nl = message->find('\n');
-        report.failure = nl == std::string::npos ? std::string() : message->substr(nl + 1);
+      if (message && message->starts_with(wire::kExited)) {
+        report.failure = wire::TextOf(*message);
       }
     }
     if (!report.failure.empty()) {

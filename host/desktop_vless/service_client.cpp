@@ -6,6 +6,7 @@
 
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
+#include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_texts.h"
 #include "os/elevation.h"
@@ -14,6 +15,8 @@
 
 namespace zanvi::host {
 namespace {
+
+namespace wire = core_launch::service_pipe;
 
 constexpr std::chrono::milliseconds kPipeBusyWait{1000};
 constexpr std::chrono::milliseconds kPipeRetryPause{300};
@@ -66,7 +69,7 @@ bool PipeWrite(os::PipeConnection& pipe, std::string_view message,
 }
 
 std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milliseconds limit) {
-  return pipe.read(limit, 65536);
+  return pipe.read(limit, wire::kMaxReplyBytes);
 }
 
 Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
@@ -80,19 +83,18 @@ Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
   if (!pipe || pipe->peerPid() != servicePid) {
     return notAnswering();
   }
-  if (!PipeWrite(*pipe, "start", kStartWriteLimit)) {
+  if (!PipeWrite(*pipe, wire::kStart, kStartWriteLimit)) {
     return notAnswering();
   }
   auto answer = PipeRead(*pipe, config.serviceAnswerLimit);
   if (!answer) {
     return notAnswering();
   }
-  if (*answer == "ok") {
+  if (*answer == wire::kOk) {
     state.servicePipe = std::move(pipe);
     return Result::success();
   }
-  auto nl = answer->find('\n');
-  return tunStartFailed(nl == std::string::npos ? std::string() : answer->substr(nl + 1));
+  return tunStartFailed(wire::TextOf(*answer));
 }
 
 Result StartTunnelDirect(const HostConfig& config, TunnelState& state) {

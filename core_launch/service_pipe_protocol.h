@@ -1,0 +1,44 @@
+#pragma once
+
+// The words the host and the tunnel service exchange over the service's pipe.
+// The host asks "start" or "stop"; the service answers "ok" or a failure, and
+// later sends, unasked, the notice that the core it started has ended. A
+// failure or a notice is its word, a line feed and a text for the app.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zanvi::core_launch::service_pipe {
+
+// Requests.
+inline constexpr std::string_view kStart = "start";
+inline constexpr std::string_view kStop = "stop";
+
+// Replies and notices.
+inline constexpr std::string_view kOk = "ok";
+inline constexpr std::string_view kError = "error";
+inline constexpr std::string_view kExited = "exited";
+
+// The longest request the service reads; a longer one ends the connection.
+inline constexpr std::size_t kMaxRequestBytes = 255;
+// The longest reply or notice the host reads.
+inline constexpr std::size_t kMaxReplyBytes = 65536;
+
+// `word`, a line feed and `text`: how failures and notices travel.
+inline std::string WithText(std::string_view word, std::string_view text) {
+  std::string message;
+  message.reserve(word.size() + 1 + text.size());
+  message += word;
+  message += '\n';
+  message += text;
+  return message;
+}
+
+// What follows the first line feed of a reply or notice; empty without one.
+inline std::string TextOf(const std::string& message) {
+  const auto nl = message.find('\n');
+  return nl == std::string::npos ? std::string() : message.substr(nl + 1);
+}
+
+}  // namespace zanvi::core_launch::service_pipe
