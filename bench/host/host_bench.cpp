@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
 #include "host/desktop_vless/core_log_pump.h"
 #include "host/desktop_vless/desktop_vless.h"
@@ -38,8 +39,8 @@ class Rig {
         R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":39808}],)"
         R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:39806"}}})";
     ui_ = std::make_shared<PlainUiLoop>();
-    app_ =
-        std::make_unique<channel::MethodChannel>(link_.second(), std::string(kDesktopVlessChannel));
+    app_ = std::make_unique<channel::MethodChannel>(
+        link_.second(), std::string(channel::desktop_vless::kChannelName));
     app_->setMethodCallHandler([](channel::MethodCall, std::unique_ptr<channel::MethodResult>) {});
     module_ = std::make_unique<DesktopVlessModule>(link_.first(), ui_, config);
   }

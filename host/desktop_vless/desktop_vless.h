@@ -1,7 +1,7 @@
 #pragma once
 
-// The host's end of the channel "da.devezuvi.ved/desktop_vless": answers the
-// app's ten methods, pushes the "log" and "exited" events, and runs tunnel
+// The host's end of the desktop channel (channel/desktop_vless_protocol.h):
+// answers the app's ten methods, pushes the "log" and "exited" events, and runs tunnel
 // work in order on one serial worker and the probes on detached threads.
 // Everything the app sees leaves from the UI thread.
 
@@ -12,8 +12,6 @@
 #include "host/desktop_vless/ui_loop.h"
 
 namespace zanvi::host {
-
-inline constexpr std::string_view kDesktopVlessChannel = "da.devezuvi.ved/desktop_vless";
 
 class DesktopVlessModule {
  public:

@@ -1,8 +1,11 @@
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
+#include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
 #include "host/desktop_vless/call_args.h"
 #include "host/desktop_vless/core_control.h"
@@ -20,6 +23,8 @@ using channel::MethodCall;
 using channel::MethodResult;
 using channel::Value;
 using channel::ValueList;
+namespace method = channel::desktop_vless::method;
+namespace event = channel::desktop_vless::event;
 
 // A unit of work and the completion that answers on the UI thread.
 struct Task {
@@ -30,7 +35,7 @@ struct Task {
 class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
  public:
   Core(channel::BinaryMessenger& messenger, std::shared_ptr<UiLoop> ui, HostConfig config)
-      : channel_(messenger, std::string(kDesktopVlessChannel)),
+      : channel_(messenger, std::string(channel::desktop_vless::kChannelName)),
         ui_(std::move(ui)),
         config_(std::move(config)) {}
 
@@ -78,33 +83,44 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
  private:
   using Reply = std::shared_ptr<MethodResult>;
 
+  // What answers each method; a method not listed is not implemented.
+  using Handler = void (*)(Core& core, const Value& args, const Reply& reply);
+  static const std::unordered_map<std::string_view, Handler>& handlers() {
+    static const std::unordered_map<std::string_view, Handler> table{
+        {method::kConnect,
+         [](Core& core, const Value& args, const Reply& reply) { core.onConnect(args, reply); }},
+        {method::kDisconnect,
+         [](Core& core, const Value&, const Reply& reply) { core.onDisconnect(reply); }},
+        {method::kStats, [](Core& core, const Value&, const Reply& reply) { core.onStats(reply); }},
+        {method::kProbeTcp,
+         [](Core& core, const Value& args, const Reply& reply) { core.onProbeTcp(args, reply); }},
+        {method::kHelperStatus,
+         [](Core& core, const Value&, const Reply& reply) {
+           reply->success(BuildHelperStatus(core.config_));
+         }},
+        {method::kHelperInstall,
+         [](Core& core, const Value&, const Reply& reply) { core.onHelperInstall(reply); }},
+        {method::kNetworkCheck,
+         [](Core&, const Value&, const Reply& reply) { reply->success(networkCheckAnswer()); }},
+        {method::kNetworkStopVpn,
+         [](Core&, const Value&, const Reply& reply) { reply->success(Value(false)); }},
+        {method::kAppsList,
+         [](Core&, const Value&, const Reply& reply) { reply->success(Value(ValueList{})); }},
+        {method::kAppsIcon,
+         [](Core&, const Value&, const Reply& reply) { reply->success(Value()); }},
+    };
+    return table;
+  }
+
   void handleMethodCall(MethodCall call, std::unique_ptr<MethodResult> result) {
     Reply reply(std::move(result));
-    const std::string& method = call.method;
-    const Value& args = call.arguments;
-    if (method == "connect") {
-      onConnect(args, reply);
-    } else if (method == "disconnect") {
-      onDisconnect(reply);
-    } else if (method == "stats") {
-      onStats(reply);
-    } else if (method == "probe.tcp") {
-      onProbeTcp(args, reply);
-    } else if (method == "helper.status") {
-      reply->success(BuildHelperStatus(config_));
-    } else if (method == "helper.install") {
-      onHelperInstall(reply);
-    } else if (method == "network.check") {
-      reply->success(networkCheckAnswer());
-    } else if (method == "network.stopVpn") {
-      reply->success(Value(false));
-    } else if (method == "apps.list") {
-      reply->success(Value(ValueList{}));
-    } else if (method == "apps.icon") {
-      reply->success(Value());
-    } else {
+    const auto& table = handlers();
+    const auto handler = table.find(call.method);
+    if (handler == table.end()) {
       reply->notImplemented();
+      return;
     }
+    handler->second(*this, call.arguments, reply);
   }
 
   void onConnect(const Value& args, const Reply& reply) {
@@ -264,18 +280,18 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
     }
     watchActive_ = false;
     pumpCoreLog();  // the last lines of the log reach the app first
-    sendEvent("log", Value("ERROR " + report.failure.substr(0, report.failure.find('\n'))));
-    sendEvent("exited", Value(static_cast<std::int32_t>(report.exitCode)));
+    sendEvent(event::kLog, Value("ERROR " + report.failure.substr(0, report.failure.find('\n'))));
+    sendEvent(event::kExited, Value(static_cast<std::int32_t>(report.exitCode)));
   }
 
   void pumpCoreLog() {
     logPump_.pump(config_.coreLogPath(),
-                  [this](std::string line) { sendEvent("log", Value(std::move(line))); });
+                  [this](std::string line) { sendEvent(event::kLog, Value(std::move(line))); });
   }
 
-  void sendEvent(const std::string& name, Value argument) {
+  void sendEvent(std::string_view name, Value argument) {
     if (!shuttingDown_) {
-      channel_.invokeMethod(name, std::move(argument));
+      channel_.invokeMethod(std::string(name), std::move(argument));
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "channel/desktop_vless_protocol.h"
 #include "os/system_proxy.h"
 #include "unit/host/loopback.h"
 
@@ -35,8 +36,8 @@ void ModuleTest::SetUp() {
 
   ui_ = std::make_shared<CountingUiLoop>();
   link_ = std::make_unique<channel::InProcessLink>();
-  app_ =
-      std::make_unique<channel::MethodChannel>(link_->second(), std::string(kDesktopVlessChannel));
+  app_ = std::make_unique<channel::MethodChannel>(
+      link_->second(), std::string(channel::desktop_vless::kChannelName));
   app_->setMethodCallHandler(
       [this](channel::MethodCall call, std::unique_ptr<channel::MethodResult>) {
         events_.push_back({call.method, call.arguments, ui_->ticks});
