@@ -4,8 +4,13 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <string>
+
+#include "channel/desktop_vless_protocol.h"
 
 namespace zanvi {
+
+namespace method = channel::desktop_vless::method;
 
 namespace {
 
@@ -90,7 +95,8 @@ Value probeArguments(const QString& host, int port) {
 
 QCoro::Task<std::optional<int>> DesktopBridge::probe(QString host, int port) {
   try {
-    const Value reply = co_await _channel.call("probe.tcp", probeArguments(host, port));
+    const Value reply =
+        co_await _channel.call(std::string(method::kProbeTcp), probeArguments(host, port));
     if (const auto* ms = reply.as<std::int32_t>()) {
       co_return *ms;
     }
@@ -104,15 +110,15 @@ QCoro::Task<std::optional<int>> DesktopBridge::probe(QString host, int port) {
 }
 
 QCoro::Task<HelperStatus> DesktopBridge::helperStatus() {
-  co_return helperStatusFrom(co_await _channel.call("helper.status"));
+  co_return helperStatusFrom(co_await _channel.call(std::string(method::kHelperStatus)));
 }
 
 QCoro::Task<HelperStatus> DesktopBridge::installHelper() {
-  co_return helperStatusFrom(co_await _channel.call("helper.install"));
+  co_return helperStatusFrom(co_await _channel.call(std::string(method::kHelperInstall)));
 }
 
 QCoro::Task<NetworkCheck> DesktopBridge::networkCheck() {
-  const Value reply = co_await _channel.call("network.check");
+  const Value reply = co_await _channel.call(std::string(method::kNetworkCheck));
   requireMapOrNull(reply);
   NetworkCheck check;
   check.defaultInterface = text(reply, "defaultInterface");

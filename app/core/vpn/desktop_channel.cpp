@@ -34,12 +34,13 @@ static_assert(std::is_trivially_destructible_v<ReplyAwaiter>);
 }  // namespace
 
 DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* parent)
-    : QObject(parent), _channel(messenger, kName) {
+    : QObject(parent), _channel(messenger, std::string(kName)) {
   QPointer<DesktopChannel> self(this);
   _channel.setMethodCallHandler(
       [self](channel::MethodCall call, std::unique_ptr<channel::MethodResult> result) {
         // The host never waits for these; answer at once and handle them in order on our thread.
-        const bool known = call.method == "log" || call.method == "exited";
+        const bool known = call.method == channel::desktop_vless::event::kLog ||
+                           call.method == channel::desktop_vless::event::kExited;
         if (known) {
           result->success();
         } else {

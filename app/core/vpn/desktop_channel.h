@@ -8,8 +8,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "channel/binary_messenger.h"
+#include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
 #include "channel/value.h"
 
@@ -50,7 +52,7 @@ class DesktopChannel : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* kName = "da.devezuvi.ved/desktop_vless";
+  static constexpr std::string_view kName = channel::desktop_vless::kChannelName;
   // A call the host pushes: method name and its argument.
   using EventHandler = std::function<void(const std::string& method, const channel::Value& arg)>;
 

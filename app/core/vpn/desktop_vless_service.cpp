@@ -11,6 +11,7 @@
 
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
+#include "channel/desktop_vless_protocol.h"
 #include "core_launch/core_program.h"
 #include "engine/build_settings.h"
 #include "engine/key_parser.h"
@@ -19,6 +20,8 @@
 namespace zanvi {
 
 using namespace std::chrono_literals;
+namespace method = channel::desktop_vless::method;
+namespace event = channel::desktop_vless::event;
 
 namespace {
 
@@ -309,7 +312,7 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QStrin
       setPhase(ConnectPhase::core);
     }
     const channel::Value reply =
-        co_await _channel.call("connect", connectArguments(config, tunnel));
+        co_await _channel.call(std::string(method::kConnect), connectArguments(config, tunnel));
     if (!self || !isCurrent(attempt)) {
       co_return;
     }
@@ -367,7 +370,7 @@ QCoro::Task<void> DesktopVlessService::disconnect() {
   const std::uint64_t attempt = ++_attempt;  // whatever was under way is no longer current
   if (_realConnection || _state == VpnConnectionState::connecting) {
     try {
-      co_await _channel.call("disconnect");
+      co_await _channel.call(std::string(method::kDisconnect));
     } catch (const std::exception& error) {
       diag("desktop disconnect() warning: ", error.what());
     }
@@ -432,7 +435,7 @@ QCoro::Task<void> DesktopVlessService::pollStats() {
   const std::uint64_t attempt = _attempt;
   std::optional<channel::Value> reply;
   try {
-    reply = co_await _channel.call("stats");
+    reply = co_await _channel.call(std::string(method::kStats));
   } catch (const std::exception&) {
     // The display keeps the last totals.
   }
@@ -499,7 +502,7 @@ QCoro::Task<void> DesktopVlessService::failAndStop(QString text) {
   _tick.reset();
   const std::uint64_t attempt = _attempt;
   try {
-    co_await _channel.call("disconnect");
+    co_await _channel.call(std::string(method::kDisconnect));
   } catch (const std::exception& error) {
     diag("stop after failed check: ", error.what());
   }
@@ -556,12 +559,12 @@ QString DesktopVlessService::humanize(const std::string& code, const std::string
 }
 
 void DesktopVlessService::onHostEvent(const std::string& method, const channel::Value& arg) {
-  if (method == "log") {
+  if (method == event::kLog) {
     const auto* line = arg.as<std::string>();
     onCoreLog(line != nullptr ? fromUtf8(*line) : QString());
     return;
   }
-  if (method != "exited" || _stopping) {
+  if (method != event::kExited || _stopping) {
     return;
   }
   // A code of another kind still means the core is gone.

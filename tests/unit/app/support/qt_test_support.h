@@ -78,7 +78,7 @@ class ScriptedHost {
   using Answer = std::function<void(const channel::MethodCall&, channel::MethodResult&)>;
 
   explicit ScriptedHost(channel::BinaryMessenger& messenger)
-      : channel_(messenger, DesktopChannel::kName) {
+      : channel_(messenger, std::string(DesktopChannel::kName)) {
     attach();
   }
 
