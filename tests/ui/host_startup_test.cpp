@@ -21,7 +21,7 @@
 #include "host/window/host_session.h"
 #include "host/window/startup.h"
 #include "os/instance_lock.h"
-#include "os/posix/gsettings.h"
+#include "os/linux/gsettings.h"
 #include "os/run_once.h"
 #include "os/system_proxy.h"
 #include "unit/host/test_home.h"

@@ -15,7 +15,7 @@
 #include "os/elevation.h"
 #include "os/folders.h"
 #include "os/instance_lock.h"
-#include "os/posix/gsettings.h"
+#include "os/linux/gsettings.h"
 #include "os/private_file.h"
 #include "os/run_once.h"
 #include "os/service_query.h"

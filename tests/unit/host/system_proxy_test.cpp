@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "os/posix/gsettings.h"
+#include "os/linux/gsettings.h"
 #include "os/run_once.h"
 #include "unit/host/test_home.h"
 

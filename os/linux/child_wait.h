@@ -2,7 +2,7 @@
 
 // Waiting for a child program, ending it and reaping it, so that no caller
 // waits longer than its limit and no child is ever left a zombie. Private to
-// os/posix.
+// os/linux.
 
 #include <sys/types.h>
 

@@ -2,7 +2,7 @@
 
 // Runs a helper program (found on PATH) without a shell and collects its
 // output: the way the Linux side talks to gsettings-free tools such as
-// systemctl and pkexec. Private to os/posix.
+// systemctl and pkexec. Private to os/linux.
 
 #include <chrono>
 #include <optional>
