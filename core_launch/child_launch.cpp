@@ -10,21 +10,21 @@
 
 namespace zanvi::core_launch {
 
-std::string programName(const std::string& path) {
+std::string ProgramName(const std::string& path) {
   auto cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string exitCodeText(int code) {
+std::string ExitCodeText(int code) {
   return std::to_string(static_cast<std::uint32_t>(code));
 }
 
 LaunchOutcome LaunchChild(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& folder, const std::string& logPath,
                           std::chrono::milliseconds startWait, os::ChildProcess& record) {
-  const std::string name = programName(program);
+  const std::string name = ProgramName(program);
   std::error_code ec;
-  if (!std::filesystem::exists(utf8Path(program), ec)) {
+  if (!std::filesystem::exists(Utf8Path(program), ec)) {
     return {false, name + " не найден рядом с приложением — переустановите Zanvi VPN."};
   }
 
@@ -49,7 +49,7 @@ LaunchOutcome LaunchChild(const std::string& program, const std::vector<std::str
   }
   StopChild(record);
   std::string failure =
-      name + " завершился сразу после запуска (код " + exitCodeText(*exited) + ").";
+      name + " завершился сразу после запуска (код " + ExitCodeText(*exited) + ").";
   std::string tail = ReadCleanTail(logPath);
   if (!tail.empty()) {
     failure += "\n" + tail;

@@ -26,9 +26,9 @@ LaunchOutcome LaunchChild(const std::string& program, const std::vector<std::str
 void StopChild(os::ChildProcess& record);
 
 // The last path component: what texts call the program.
-std::string programName(const std::string& path);
+std::string ProgramName(const std::string& path);
 
 // An exit code as texts print it: the unsigned 32-bit value in decimal.
-std::string exitCodeText(int code);
+std::string ExitCodeText(int code);
 
 }  // namespace zanvi::core_launch

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxEscapeLength = 15;
 
 std::ifstream openShared(const std::string& path) {
-  return std::ifstream(utf8Path(path), std::ios::binary);
+  return std::ifstream(Utf8Path(path), std::ios::binary);
 }
 
 std::string stripEscapes(const std::string& raw) {

@@ -8,7 +8,7 @@
 
 namespace zanvi::core_launch {
 
-inline std::filesystem::path utf8Path(const std::string& text) {
+inline std::filesystem::path Utf8Path(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 

@@ -2,19 +2,19 @@
 
 namespace zanvi::host {
 
-std::string stringArg(const channel::Value& args, const std::string& key) {
+std::string StringArg(const channel::Value& args, const std::string& key) {
   const auto* v = args.find(key);
   const auto* s = v != nullptr ? v->as<std::string>() : nullptr;
   return s != nullptr ? *s : std::string();
 }
 
-bool boolArg(const channel::Value& args, const std::string& key) {
+bool BoolArg(const channel::Value& args, const std::string& key) {
   const auto* v = args.find(key);
   const auto* b = v != nullptr ? v->as<bool>() : nullptr;
   return b != nullptr && *b;
 }
 
-std::int32_t intArg(const channel::Value& args, const std::string& key, std::int32_t fallback) {
+std::int32_t IntArg(const channel::Value& args, const std::string& key, std::int32_t fallback) {
   const auto* v = args.find(key);
   if (v == nullptr) {
     return fallback;

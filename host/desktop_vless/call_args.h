@@ -10,9 +10,9 @@
 
 namespace zanvi::host {
 
-std::string stringArg(const channel::Value& args, const std::string& key);
-bool boolArg(const channel::Value& args, const std::string& key);
+std::string StringArg(const channel::Value& args, const std::string& key);
+bool BoolArg(const channel::Value& args, const std::string& key);
 // A 32-bit integer as it is; a 64-bit one only below 2^31; else `fallback`.
-std::int32_t intArg(const channel::Value& args, const std::string& key, std::int32_t fallback);
+std::int32_t IntArg(const channel::Value& args, const std::string& key, std::int32_t fallback);
 
 }  // namespace zanvi::host

@@ -48,7 +48,7 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
 
   // The parents too: a fresh account may not have its XDG data folder yet.
   std::error_code ignored;
-  std::filesystem::create_directories(core_launch::utf8Path(config.dataFolder), ignored);
+  std::filesystem::create_directories(core_launch::Utf8Path(config.dataFolder), ignored);
   // Owner-only: the configuration holds the key's secret.
   if (!os::writePrivateFile(config.configPath(), configText)) {
     return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));
@@ -117,7 +117,7 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
   if (state.directTun.running()) {
     if (auto code = state.directTun.waitForExit(std::chrono::milliseconds{0})) {
       report = childEnded(
-          *code, "sing-box неожиданно завершился (код " + core_launch::exitCodeText(*code) + ").",
+          *code, "sing-box неожиданно завершился (код " + core_launch::ExitCodeText(*code) + ").",
           config.tunnelLogPath());
       StopAll(config, state);
       return report;
@@ -127,7 +127,7 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
     if (auto code = state.proxyCore.waitForExit(std::chrono::milliseconds{0})) {
       report = childEnded(
           *code,
-          "Ядро Zanvi VPN неожиданно завершилось (код " + core_launch::exitCodeText(*code) + ").",
+          "Ядро Zanvi VPN неожиданно завершилось (код " + core_launch::ExitCodeText(*code) + ").",
           config.coreLogPath());
       StopAll(config, state);
     }

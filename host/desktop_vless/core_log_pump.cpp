@@ -12,7 +12,7 @@ void CoreLogPump::reset() {
 }
 
 void CoreLogPump::pump(const std::string& path, const std::function<void(std::string line)>& send) {
-  std::ifstream in(core_launch::utf8Path(path), std::ios::binary);
+  std::ifstream in(core_launch::Utf8Path(path), std::ios::binary);
   if (!in) {
     return;
   }

@@ -101,7 +101,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
         {method::kHelperInstall,
          [](Core& core, const Value&, const Reply& reply) { core.onHelperInstall(reply); }},
         {method::kNetworkCheck,
-         [](Core&, const Value&, const Reply& reply) { reply->success(networkCheckAnswer()); }},
+         [](Core&, const Value&, const Reply& reply) { reply->success(NetworkCheckAnswer()); }},
         {method::kNetworkStopVpn,
          [](Core&, const Value&, const Reply& reply) { reply->success(Value(false)); }},
         {method::kAppsList,
@@ -124,12 +124,12 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
   }
 
   void onConnect(const Value& args, const Reply& reply) {
-    std::string config = stringArg(args, "config");
+    std::string config = StringArg(args, "config");
     if (config.empty()) {
       reply->error(std::string(texts::kBadArgs), std::string(texts::kConfigMissing));
       return;
     }
-    bool tunnel = boolArg(args, "tunnel");
+    bool tunnel = BoolArg(args, "tunnel");
     const std::uint32_t generation = ++requestGeneration_;
     watchActive_ = false;
     auto outcome = std::make_shared<Result>();
@@ -172,8 +172,8 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
 
   void onProbeTcp(const Value& args, const Reply& reply) {
     auto millis = std::make_shared<std::int32_t>(-1);
-    runDetached({[millis, host = stringArg(args, "host"), port = intArg(args, "port", 0),
-                  timeout = intArg(args, "timeoutMs", 5000)] {
+    runDetached({[millis, host = StringArg(args, "host"), port = IntArg(args, "port", 0),
+                  timeout = IntArg(args, "timeoutMs", 5000)] {
                    if (auto took = ProbeTcp(host, port, timeout)) {
                      *millis = *took;
                    }

@@ -11,10 +11,10 @@ std::optional<std::int32_t> ProbeTcp(const std::string& host, std::int32_t port,
   if (!os::ensureSockets() || host.empty() || port < 1 || port > 65535) {
     return std::nullopt;
   }
-  return probeAddresses(os::resolveTcp(host, port), std::chrono::milliseconds{timeoutMs});
+  return ProbeAddresses(os::resolveTcp(host, port), std::chrono::milliseconds{timeoutMs});
 }
 
-std::optional<std::int32_t> probeAddresses(const std::vector<os::TcpAddress>& addresses,
+std::optional<std::int32_t> ProbeAddresses(const std::vector<os::TcpAddress>& addresses,
                                            std::chrono::milliseconds limit) {
   for (const auto& address : addresses) {
     if (auto took = os::timedConnect(address, limit)) {
@@ -25,7 +25,7 @@ std::optional<std::int32_t> probeAddresses(const std::vector<os::TcpAddress>& ad
   return std::nullopt;
 }
 
-channel::Value networkCheckAnswer() {
+channel::Value NetworkCheckAnswer() {
   using channel::Value;
   return Value(channel::ValueMap{
       {"defaultInterface", Value("")},

@@ -21,9 +21,9 @@ std::optional<std::int32_t> ProbeTcp(const std::string& host, std::int32_t port,
 
 // The loop behind ProbeTcp: the first address of `addresses` that accepts
 // within `limit`, in order.
-std::optional<std::int32_t> probeAddresses(const std::vector<os::TcpAddress>& addresses,
+std::optional<std::int32_t> ProbeAddresses(const std::vector<os::TcpAddress>& addresses,
                                            std::chrono::milliseconds limit);
 
-channel::Value networkCheckAnswer();
+channel::Value NetworkCheckAnswer();
 
 }  // namespace zanvi::host

@@ -121,9 +121,9 @@ channel::Value BuildHelperStatus(const HostConfig& config) {
 InstallOutcome InstallHelper(const HostConfig& config) {
   const std::string program = config.programPath(core::kServiceProgram);
   std::error_code ec;
-  if (!std::filesystem::exists(core_launch::utf8Path(program), ec)) {
+  if (!std::filesystem::exists(core_launch::Utf8Path(program), ec)) {
     return {false, false,
-            core_launch::programName(program) +
+            core_launch::ProgramName(program) +
                 " не найден рядом с приложением — установите Zanvi VPN установщиком."};
   }
   auto run = os::runElevated(program, {"install"}, config.installLimit);
@@ -143,7 +143,7 @@ InstallOutcome InstallHelper(const HostConfig& config) {
     return {false, false, std::string(texts::kServiceOutsideInstallFolderText)};
   }
   return {false, false,
-          "Установка службы завершилась с кодом " + core_launch::exitCodeText(code) + "."};
+          "Установка службы завершилась с кодом " + core_launch::ExitCodeText(code) + "."};
 }
 
 }  // namespace zanvi::host

@@ -62,7 +62,7 @@ NumberSpan numberAt(std::string_view text, std::size_t p) {
 
 }  // namespace
 
-std::int64_t totalAfterKey(std::string_view text, std::string_view quotedKey) {
+std::int64_t TotalAfterKey(std::string_view text, std::string_view quotedKey) {
   auto p = valueStart(text, quotedKey);
   if (p == std::string_view::npos) {
     return -1;
@@ -75,7 +75,7 @@ std::int64_t totalAfterKey(std::string_view text, std::string_view quotedKey) {
   return static_cast<std::int64_t>(std::strtoll(number.c_str(), nullptr, 10));
 }
 
-bool totalComplete(std::string_view text, std::string_view quotedKey) {
+bool TotalComplete(std::string_view text, std::string_view quotedKey) {
   auto p = valueStart(text, quotedKey);
   return p != std::string_view::npos && numberAt(text, p).end < text.size();
 }
@@ -101,15 +101,15 @@ std::optional<TrafficTotals> ReadTrafficTotals(int port) {
     answer.append(chunk, static_cast<std::size_t>(n));
     // Stop as soon as both numbers are whole; the list of connections that
     // follows them is not needed.
-    if (answer.size() > 12 && totalComplete(answer, kUploadKey) &&
-        totalComplete(answer, kDownloadKey)) {
+    if (answer.size() > 12 && TotalComplete(answer, kUploadKey) &&
+        TotalComplete(answer, kDownloadKey)) {
       break;
     }
     if (answer.size() >= kMaxAnswer) {
       break;
     }
   }
-  TrafficTotals totals{totalAfterKey(answer, kUploadKey), totalAfterKey(answer, kDownloadKey)};
+  TrafficTotals totals{TotalAfterKey(answer, kUploadKey), TotalAfterKey(answer, kDownloadKey)};
   if (totals.upload < 0 || totals.download < 0) {
     return std::nullopt;
   }

@@ -20,10 +20,10 @@ std::optional<TrafficTotals> ReadTrafficTotals(int port);
 
 // The decimal number after the first `"key"` in `text` (colons and spaces
 // skipped, then read the way strtoll does in base 10); -1 without key or digits.
-std::int64_t totalAfterKey(std::string_view text, std::string_view quotedKey);
+std::int64_t TotalAfterKey(std::string_view text, std::string_view quotedKey);
 
 // Whether the number after the first `"key"` has fully arrived: something
 // follows its digits, so a later receive cannot extend it.
-bool totalComplete(std::string_view text, std::string_view quotedKey);
+bool TotalComplete(std::string_view text, std::string_view quotedKey);
 
 }  // namespace zanvi::host

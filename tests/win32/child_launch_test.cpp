@@ -67,7 +67,7 @@ TEST(LaunchChild, EarlyExitReportsItsCodeAndTheCleanedTail) {
       LaunchChild(kHelper, {"fail", "3221225781"}, utf8(temp.path()), log, 1000ms, record);
   EXPECT_FALSE(outcome.ok);
   EXPECT_FALSE(record.running());
-  const std::string name = programName(kHelper);
+  const std::string name = ProgramName(kHelper);
   EXPECT_EQ(outcome.failure, name +
                                  " завершился сразу после запуска (код 3221225781).\n"
                                  "INFO starting\n"

@@ -117,7 +117,7 @@ TEST(ProbeTcpOverWinsock, ARefusingFirstAddressFallsThroughToTheNext) {
   ASSERT_EQ(addresses.size(), 1u);
   ASSERT_EQ(open.size(), 1u);
   addresses.push_back(open.front());
-  EXPECT_TRUE(probeAddresses(addresses, 2000ms).has_value());
+  EXPECT_TRUE(ProbeAddresses(addresses, 2000ms).has_value());
 }
 
 }  // namespace

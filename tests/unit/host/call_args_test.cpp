@@ -17,21 +17,21 @@ TEST(CallArgs, WrongKindsCountAsAbsent) {
                       {"veryNegative", Value(-(std::int64_t{1} << 32) + 80)},
                       {"small", Value(std::int32_t{-5})},
                       {"text", Value(std::int32_t{3})}});
-  EXPECT_EQ(stringArg(args, "config"), "{}");
-  EXPECT_EQ(stringArg(args, "text"), "");
-  EXPECT_EQ(stringArg(args, "absent"), "");
-  EXPECT_FALSE(boolArg(args, "tunnel"));  // a string is not a bool
-  EXPECT_TRUE(boolArg(args, "killSwitch"));
-  EXPECT_EQ(intArg(args, "port", 0), 443);
-  EXPECT_EQ(intArg(args, "big", 7), 7);
-  EXPECT_EQ(intArg(args, "veryNegative", 7), 7);  // never wraps into a port
-  EXPECT_EQ(intArg(args, "small", 7), -5);
-  EXPECT_EQ(intArg(args, "config", 7), 7);
+  EXPECT_EQ(StringArg(args, "config"), "{}");
+  EXPECT_EQ(StringArg(args, "text"), "");
+  EXPECT_EQ(StringArg(args, "absent"), "");
+  EXPECT_FALSE(BoolArg(args, "tunnel"));  // a string is not a bool
+  EXPECT_TRUE(BoolArg(args, "killSwitch"));
+  EXPECT_EQ(IntArg(args, "port", 0), 443);
+  EXPECT_EQ(IntArg(args, "big", 7), 7);
+  EXPECT_EQ(IntArg(args, "veryNegative", 7), 7);  // never wraps into a port
+  EXPECT_EQ(IntArg(args, "small", 7), -5);
+  EXPECT_EQ(IntArg(args, "config", 7), 7);
 
   for (const Value& notAMap : {Value(), Value("config"), Value(channel::ValueList{Value(1)})}) {
-    EXPECT_EQ(stringArg(notAMap, "config"), "");
-    EXPECT_FALSE(boolArg(notAMap, "tunnel"));
-    EXPECT_EQ(intArg(notAMap, "port", 5000), 5000);
+    EXPECT_EQ(StringArg(notAMap, "config"), "");
+    EXPECT_FALSE(BoolArg(notAMap, "tunnel"));
+    EXPECT_EQ(IntArg(notAMap, "port", 5000), 5000);
   }
 }
 

@@ -38,7 +38,7 @@ TEST(ProbeTcp, ARefusingFirstAddressFallsThroughToTheNext) {
   auto good = os::resolveTcp("127.0.0.1", ports.listening);
   ASSERT_EQ(addresses.size(), 1u);
   addresses.insert(addresses.end(), good.begin(), good.end());
-  auto ms = probeAddresses(addresses, std::chrono::milliseconds{1000});
+  auto ms = ProbeAddresses(addresses, std::chrono::milliseconds{1000});
   ASSERT_TRUE(ms.has_value());
   EXPECT_GE(*ms, 1);
 }

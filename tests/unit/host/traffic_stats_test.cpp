@@ -30,12 +30,12 @@ TEST(TrafficStats, ReadsTheNumberAfterTheFirstKey) {
       {"{\"uploadTotal\":" + std::string(40, '0') + "17}", 17},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(totalAfterKey(c.text, "\"uploadTotal\""), c.expected) << c.text;
+    EXPECT_EQ(TotalAfterKey(c.text, "\"uploadTotal\""), c.expected) << c.text;
   }
-  EXPECT_FALSE(totalComplete(R"({"uploadTotal":12)", "\"uploadTotal\""));
-  EXPECT_FALSE(totalComplete(R"({"uploadTotal")", "\"uploadTotal\""));
-  EXPECT_TRUE(totalComplete(R"({"uploadTotal":12,)", "\"uploadTotal\""));
-  EXPECT_FALSE(totalComplete("{\"uploadTotal\":\n" + std::string(100, ' '), "\"uploadTotal\""));
+  EXPECT_FALSE(TotalComplete(R"({"uploadTotal":12)", "\"uploadTotal\""));
+  EXPECT_FALSE(TotalComplete(R"({"uploadTotal")", "\"uploadTotal\""));
+  EXPECT_TRUE(TotalComplete(R"({"uploadTotal":12,)", "\"uploadTotal\""));
+  EXPECT_FALSE(TotalComplete("{\"uploadTotal\":\n" + std::string(100, ' '), "\"uploadTotal\""));
 }
 
 // A control API stand-in: answers one connection with scripted chunks.
