@@ -37,6 +37,8 @@
 #include "app/features/shell/shell_controller.h"
 #include "app/theme/theme_items.h"
 
+void qml_register_types_Zanvi();
+
 namespace zanvi {
 
 namespace {
@@ -64,10 +66,6 @@ NetworkVerdict toNetworkVerdict(NetVerdict verdict) {
       break;
   }
   return NetworkVerdict::normal;
-}
-
-AppRoot* rootOf(QQmlEngine* engine) {
-  return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
 }
 
 }  // namespace
@@ -266,37 +264,22 @@ ConnectFlow& AppRoot::flow() const {
   return *_objects->flow;
 }
 
+AppRoot* AppRoot::of(QQmlEngine* engine) {
+  return qobject_cast<AppRoot*>(engine->property("zanviRoot").value<QObject*>());
+}
+
+AppObjects& AppRoot::objectsOf(QQmlEngine* engine) {
+  return *of(engine)->_objects;
+}
+
 void AppRoot::registerForQml() {
   static std::once_flag once;
   std::call_once(once, [] {
-    registerThemeItems();
-    // Every shared object is one instance per root, found through the asking engine.
-    auto shared = [](const char* name, auto pick) {
-      using T = std::remove_pointer_t<decltype(pick(std::declval<AppObjects&>()))>;
-      qmlRegisterSingletonType<T>(
-          "Zanvi", 1, 0, name, [pick](QQmlEngine* engine, QJSEngine*) -> QObject* {
-            QObject* object = pick(*rootOf(engine)->_objects);
-            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-            return object;
-          });
-    };
-    shared("AuthState", [](AppObjects& o) { return o.auth.get(); });
-    shared("AppPrefs", [](AppObjects& o) { return o.prefs.get(); });
-    shared("AppFx", [](AppObjects& o) { return o.fx.get(); });
-    shared("ServersState", [](AppObjects& o) { return o.servers.get(); });
-    shared("ConnectFlow", [](AppObjects& o) { return o.flow.get(); });
-    shared("NavState", [](AppObjects& o) { return o.nav.get(); });
-    shared("ConsoleLog", [](AppObjects& o) { return o.console.get(); });
-    shared("VpnService", [](AppObjects& o) { return static_cast<VpnService*>(o.vpn.get()); });
-    shared("L", [](AppObjects& o) { return o.l.get(); });
-    shared("UiPorts", [](AppObjects& o) { return o.ui.get(); });
-    shared("Brand", [](AppObjects& o) { return o.brand.get(); });
-    qmlRegisterSingletonType<AppRoot>(
-        "Zanvi", 1, 0, "AppRoot", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
-          AppRoot* root = rootOf(engine);
-          QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
-          return root;
-        });
+    loadThemeFonts();
+    // The module's types register when the engine first imports "Zanvi"; the reference keeps
+    // the registration in the program, as nothing else in this static library points to it.
+    volatile auto registration = &qml_register_types_Zanvi;
+    Q_UNUSED(registration);
   });
 }
 

@@ -13,6 +13,7 @@
 #include "engine/build_settings.h"
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace zanvi {
@@ -70,6 +71,10 @@ class AppRoot : public QObject {
   NavState& nav() const;
   VpnService& vpn() const;
   ConnectFlow& flow() const;
+
+  // The root whose views `engine` shows, and its shared objects: for the QML singletons.
+  static AppRoot* of(QQmlEngine* engine);
+  static AppObjects& objectsOf(QQmlEngine* engine);
 
  private:
   void registerForQml();

@@ -2,14 +2,8 @@
 
 #include <QFontDatabase>
 #include <QStringList>
-#include <QtQml>
 
 #include "app/core/diagnostics.h"
-#include "app/theme/edge_glow.h"
-#include "app/theme/flood_surface.h"
-#include "app/theme/key_focus.h"
-#include "app/theme/mascot.h"
-#include "app/theme/pixel_logo.h"
 
 namespace zanvi {
 
@@ -23,16 +17,6 @@ void loadThemeFonts() {
       diagnostic(QStringLiteral("font unavailable: ") + file);
     }
   }
-}
-
-void registerThemeItems() {
-  loadThemeFonts();
-  qmlRegisterType<FloodSurface>("Zanvi", 1, 0, "FloodSurface");
-  qmlRegisterType<EdgeGlow>("Zanvi", 1, 0, "EdgeGlow");
-  qmlRegisterType<Mascot>("Zanvi", 1, 0, "Mascot");
-  qmlRegisterType<PixelLogo>("Zanvi", 1, 0, "PixelLogo");
-  qmlRegisterSingletonType<KeyFocus>(
-      "Zanvi", 1, 0, "KeyFocus", [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeyFocus; });
 }
 
 }  // namespace zanvi
