@@ -59,7 +59,7 @@ class TimingMessenger final : public channel::BinaryMessenger {
 };
 
 bool connectAndSettle(testing::AppHostRig& rig) {
-  rig.pending = rig.service->connect(VpnServerInfo{.id = "de-fra-2"}, QString(testing::kRigLink));
+  rig.pending = rig.service->connect(testing::rigRequest());
   return testing::spinUntil([&] { return rig.service->state() == VpnConnectionState::connected; },
                             10s);
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/core/clock.h"
-#include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_service.h"
 #include "host/desktop_vless/host_config.h"
 #include "host/desktop_vless/system_proxy.h"
 #include "host/window/host_session.h"
@@ -154,8 +154,7 @@ TEST_P(HostShutdown, StopsTheCoreAndTheProxy) {
       config,
       AppRoot::Options::isolatedIn(QString::fromStdString(TestHome::instance().root()), &clock));
   ASSERT_TRUE(QCoro::waitFor(session.start()));
-  auto& vpn = static_cast<DesktopVlessService&>(session.root().vpn());
-  vpn.tunnelPreference = false;
+  VpnService& vpn = session.root().vpn();
   VpnServerInfo key;
   key.id = QStringLiteral("custom-test");
   key.country = QStringLiteral("127.0.0.1:443");
@@ -163,7 +162,8 @@ TEST_P(HostShutdown, StopsTheCoreAndTheProxy) {
   key.city = QStringLiteral("test key");
   key.link = QStringLiteral(
       "vless://0b0a5c1e-5e5e-4a4a-9c9c-2f2f2f2f2f2f@127.0.0.1:443?security=none&type=tcp#test");
-  [[maybe_unused]] auto connecting = vpn.connect(key, key.link);
+  [[maybe_unused]] auto connecting =
+      vpn.connect(ConnectRequest{.server = key, .link = key.link, .tunnelPreference = false});
   ASSERT_TRUE(QTest::qWaitFor([&] { return vpn.state() == VpnConnectionState::connected; }, 15000))
       << vpn.errorMessageText().toStdString();
   ASSERT_TRUE(coreRunning(config.configPath()));

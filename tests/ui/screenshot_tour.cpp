@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "app/core/storage/app_prefs.h"
-#include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_service.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/shell/nav_state.h"
 #include "app/theme/pixel_logo.h"
@@ -91,10 +91,9 @@ bool tour(const QString& folder, const QString& language) {
 
     ui.connectErrorCode = "core_start_failed";
     ui.connectErrorMessage = "Ядро не запустилось: порт 20808 занят";
-    auto& vpn = static_cast<zanvi::DesktopVlessService&>(ui.root().vpn());
-    vpn.tunnelPreference = false;
     const zanvi::VpnServerInfo key = ownKey();
-    [[maybe_unused]] auto task = vpn.connect(key, key.link);
+    [[maybe_unused]] auto task = ui.root().vpn().connect(
+        zanvi::ConnectRequest{.server = key, .link = key.link, .tunnelPreference = false});
     ui.advance(8000ms, 200ms);
     ok &= save(ui, folder, prefix + "6-failed");
   }

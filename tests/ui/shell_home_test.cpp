@@ -121,7 +121,7 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
   root().nav().go(NavState::kServers);
   settle();
   [[maybe_unused]] auto connecting =
-      root().vpn().connect(ServersState::demoServers().front(), std::nullopt);
+      root().vpn().connect(ConnectRequest{ServersState::demoServers().front()});
   advance(3000ms);
   ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
   EXPECT_EQ(surface->property("tone").toInt(), 2);

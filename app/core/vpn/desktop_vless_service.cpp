@@ -266,14 +266,13 @@ void DesktopVlessService::setPhase(ConnectPhase phase) {
   emit changed();
 }
 
-QCoro::Task<void> DesktopVlessService::connect(const VpnServerInfo& server,
-                                               std::optional<QString> link) {
+QCoro::Task<void> DesktopVlessService::connect(ConnectRequest request) {
   _errorMessage.reset();
   _stopping = false;
   _phase = ConnectPhase::none;
   _state = VpnConnectionState::connecting;
-  _currentServer = server;
-  _realConnection = server.real && link.has_value();
+  _currentServer = request.server;
+  _realConnection = !request.demo();
   _tunnelActive = false;
   _exitText.reset();
   _bytesUp = _bytesDown = 0;
@@ -284,16 +283,17 @@ QCoro::Task<void> DesktopVlessService::connect(const VpnServerInfo& server,
   const std::uint64_t attempt = ++_attempt;
   emit changed();
   if (_realConnection) {
-    co_await connectReal(attempt, *link);
+    co_await connectReal(attempt, std::move(request));
   } else {
     co_await connectDemo(attempt);
   }
 }
 
-QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QString link) {
+QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, ConnectRequest request) {
   QPointer<DesktopVlessService> self(this);
+  const QString link = request.link.value_or(QString());
   try {
-    const bool tunnel = tunnelPreference;
+    const bool tunnel = request.tunnelPreference;
     setPhase(tunnel ? ConnectPhase::permission : ConnectPhase::core);
     std::optional<QString> serverAddress;
     if (tunnel) {
@@ -307,7 +307,7 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, QStrin
       address = serverAddress->toStdString();
     }
     const std::string config =
-        SingBoxConfigBuilder::build(routingRule, address, link.toStdString(), _ruleSetBase);
+        SingBoxConfigBuilder::build(request.routingRule, address, link.toStdString(), _ruleSetBase);
     if (tunnel) {
       setPhase(ConnectPhase::core);
     }

@@ -20,7 +20,6 @@
 #include "app/core/vpn/desktop_channel.h"
 #include "app/core/vpn/tunnel_check.h"
 #include "app/core/vpn/vpn_service.h"
-#include "engine/routing_rules.h"
 
 namespace zanvi {
 
@@ -50,9 +49,6 @@ class DesktopVlessService : public VpnService {
                       std::string ruleSetBase, Ports ports, QObject* parent = nullptr);
   ~DesktopVlessService() override;
 
-  // Set by the connect flow before `connect`.
-  bool tunnelPreference = true;
-  DomainRoutingRule routingRule{};
   void setOnLog(LogSink sink) { _onLog = std::move(sink); }
 
   VpnConnectionState state() const override { return _state; }
@@ -65,7 +61,7 @@ class DesktopVlessService : public VpnService {
   std::optional<QString> exitText() const { return _exitText; }
   QString exitTextValue() const { return _exitText.value_or(QString()); }
 
-  QCoro::Task<void> connect(const VpnServerInfo& server, std::optional<QString> link) override;
+  QCoro::Task<void> connect(ConnectRequest request) override;
   QCoro::Task<void> disconnect() override;
   QCoro::Task<std::optional<int>> measureDelay(QString link) override;
   void dispose() override;
@@ -80,7 +76,7 @@ class DesktopVlessService : public VpnService {
   bool stillConnected(std::uint64_t attempt) const {
     return _state == VpnConnectionState::connected && _attempt == attempt && _connectedAt;
   }
-  QCoro::Task<void> connectReal(std::uint64_t attempt, QString link);
+  QCoro::Task<void> connectReal(std::uint64_t attempt, ConnectRequest request);
   QCoro::Task<void> connectDemo(std::uint64_t attempt);
   QCoro::Task<void> verify(std::uint64_t attempt);
   QCoro::Task<TunnelCheck> probeTunnel();

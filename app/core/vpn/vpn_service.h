@@ -9,8 +9,20 @@
 #include <optional>
 
 #include "app/core/vpn/vpn_models.h"
+#include "engine/routing_rules.h"
 
 namespace zanvi {
+
+// One connect: the entry, its share link and how the connection routes traffic. Without a
+// link, or for an entry whose `real` is false, the connect is a demo and the rest is unused.
+struct ConnectRequest {
+  VpnServerInfo server{};
+  std::optional<QString> link{};
+  bool tunnelPreference = true;  // all traffic through the tunnel service; false: system proxy
+  DomainRoutingRule routingRule{};
+
+  bool demo() const { return !link || !server.real; }
+};
 
 // The abstract VPN service the screens drive a connection through. Observable: `changed()` is
 // emitted synchronously after every change of any value below. Implementations that call
@@ -40,9 +52,9 @@ class VpnService : public QObject {
   // True while a real (non-demo) connection is connected.
   virtual bool isRealTunnel() const = 0;
 
-  // Connects to `server`; without a link, or for an entry whose `real` is false, runs a demo.
-  // Never throws: a failure ends in state `error` with `errorMessage` set.
-  virtual QCoro::Task<void> connect(const VpnServerInfo& server, std::optional<QString> link) = 0;
+  // Connects as `request` says; a demo request runs a demo. Never throws: a failure ends in
+  // state `error` with `errorMessage` set.
+  virtual QCoro::Task<void> connect(ConnectRequest request) = 0;
   // Always ends in `disconnected`.
   virtual QCoro::Task<void> disconnect() = 0;
   // TCP connect time in ms to the server named in `link`; none when the link cannot be parsed

@@ -189,6 +189,21 @@ bool isCancelled(const std::string& message) {
   return QString::fromStdString(message).contains(QLatin1String("cancelled"));
 }
 
+// A demo connect: the entry alone.
+ConnectRequest demoRequest(const VpnServerInfo& server) {
+  ConnectRequest request;
+  request.server = server;
+  return request;
+}
+
+ConnectRequest preparedRequest(VpnServerInfo server, bool tunnel, DomainRoutingRule rule) {
+  ConnectRequest request;
+  request.server = std::move(server);
+  request.tunnelPreference = tunnel;
+  request.routingRule = std::move(rule);
+  return request;
+}
+
 bool mounted(const ViewContextPtr& view) {
   return view && view->mounted();
 }
@@ -271,15 +286,16 @@ QCoro::Task<void> ConnectFlow::stop(ViewContextPtr) {
 QCoro::Task<void> ConnectFlow::start(ViewContextPtr view, VpnServerInfo server) {
   _error.reset();
   if (!server.real) {
-    co_await _vpn.connect(server, std::nullopt);
+    co_await _vpn.connect(demoRequest(server));
     co_return;
   }
   if (server.link) {
     QPointer<ConnectFlow> self(this);
-    const bool ok = co_await prepare(view);
-    if (self && ok && mounted(view)) {
+    std::optional<ConnectRequest> request = co_await prepare(view, server);
+    if (self && request && mounted(view)) {
       _console.add(ownKeyLine(server));
-      co_await connectWith(server, *server.link);
+      request->link = server.link;
+      co_await connectWith(std::move(*request));
     }
     co_return;
   }
@@ -292,8 +308,8 @@ QCoro::Task<void> ConnectFlow::start(ViewContextPtr view, VpnServerInfo server) 
 
 QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServerInfo server) {
   QPointer<ConnectFlow> self(this);
-  const bool ok = co_await prepare(view);
-  if (!self || !ok || !mounted(view)) {
+  std::optional<ConnectRequest> request = co_await prepare(view, server);
+  if (!self || !request || !mounted(view)) {
     co_return;
   }
   _cancelled = false;
@@ -317,7 +333,8 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
     _console.ok(keyReceivedLine(server.id));
     // Hand over once the controller is already connecting, so nobody sees a moment of
     // "disconnected" between the key and the connect.
-    QCoro::Task<void> connecting = connectWith(server, *link);
+    request->link = std::move(link);
+    QCoro::Task<void> connecting = connectWith(std::move(*request));
     _fetchingKey = false;
     emit changed();
     co_await connecting;
@@ -382,35 +399,35 @@ QCoro::Task<void> ConnectFlow::startAsGuest(ViewContextPtr view, VpnServerInfo s
     co_await _ui.pushRoute(view, kLoginRoute);
   } else if (*choice == kDemo && demo) {
     _ports.selectServer(*demo);
-    co_await _vpn.connect(*demo, std::nullopt);
+    co_await _vpn.connect(demoRequest(*demo));
   }
 }
 
-QCoro::Task<bool> ConnectFlow::prepare(ViewContextPtr view) {
+QCoro::Task<std::optional<ConnectRequest>> ConnectFlow::prepare(ViewContextPtr view,
+                                                                VpnServerInfo server) {
   QPointer<ConnectFlow> self(this);
   co_await _bridge.networkCheck();
   if (!self || !mounted(view)) {
-    co_return false;
+    co_return std::nullopt;
   }
   if (_prefs.desktopTunnel()) {
     const std::optional<bool> ready = co_await ensureHelper(view);
     if (!self || !mounted(view) || !ready) {
-      co_return false;
+      co_return std::nullopt;
     }
     if (!*ready) {
       _prefs.setDesktopTunnel(false);  // proxy mode was chosen and stays chosen
     }
   }
-  _vpn.tunnelPreference = _prefs.desktopTunnel();
+  const bool tunnel = _prefs.desktopTunnel();
   if (!mounted(view)) {
-    co_return false;
+    co_return std::nullopt;
   }
   DomainRoutingRule rule = co_await resolveRule(_prefs.domainRouting());
   if (!self) {
-    co_return false;
+    co_return std::nullopt;
   }
-  _vpn.routingRule = std::move(rule);
-  co_return true;
+  co_return preparedRequest(std::move(server), tunnel, std::move(rule));
 }
 
 QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) {
@@ -478,14 +495,14 @@ QCoro::Task<DomainRoutingRule> ConnectFlow::resolveRule(DomainRoutingRule rule) 
   co_return rule;
 }
 
-QCoro::Task<void> ConnectFlow::connectWith(VpnServerInfo server, QString link) {
-  if (_vpn.routingRule.mode != DomainRoutingMode::onlyBlocked) {
-    co_await _vpn.connect(server, link);
+QCoro::Task<void> ConnectFlow::connectWith(ConnectRequest request) {
+  if (request.routingRule.mode != DomainRoutingMode::onlyBlocked) {
+    co_await _vpn.connect(std::move(request));
     co_return;
   }
   QPointer<ConnectFlow> self(this);
   const QDateTime since = _clock.now();
-  co_await _vpn.connect(server, link);
+  co_await _vpn.connect(request);
   if (!self) {
     co_return;
   }
@@ -495,8 +512,8 @@ QCoro::Task<void> ConnectFlow::connectWith(VpnServerInfo server, QString link) {
   }
   _console.warn(ruleSetsFailedLine());
   // For this connect only: the next preparation reads the setting again.
-  _vpn.routingRule = _vpn.routingRule.copyWith(DomainRoutingMode::allTraffic);
-  co_await _vpn.connect(server, link);
+  request.routingRule = request.routingRule.copyWith(DomainRoutingMode::allTraffic);
+  co_await _vpn.connect(std::move(request));
 }
 
 QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {

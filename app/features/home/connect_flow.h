@@ -12,6 +12,7 @@
 #include "app/core/clock.h"
 #include "app/core/ui/ui_ports.h"
 #include "app/core/vpn/vpn_models.h"
+#include "app/core/vpn/vpn_service.h"
 #include "engine/routing_rules.h"
 
 namespace zanvi {
@@ -85,9 +86,11 @@ class ConnectFlow : public QObject {
  private:
   QCoro::Task<void> startNetworkServer(ViewContextPtr view, VpnServerInfo server);
   QCoro::Task<void> startAsGuest(ViewContextPtr view, VpnServerInfo server);
-  QCoro::Task<bool> prepare(ViewContextPtr view);
+  // The request for `server` without its link: the routing the settings ask for, after the
+  // checks; none when the user gave up on the way.
+  QCoro::Task<std::optional<ConnectRequest>> prepare(ViewContextPtr view, VpnServerInfo server);
   QCoro::Task<DomainRoutingRule> resolveRule(DomainRoutingRule rule);
-  QCoro::Task<void> connectWith(VpnServerInfo server, QString link);
+  QCoro::Task<void> connectWith(ConnectRequest request);
   QCoro::Task<bool> ruleSetsFailed(QDateTime since);
   QCoro::Task<void> diagnose();
   void applyVerdict(NetworkVerdict verdict);

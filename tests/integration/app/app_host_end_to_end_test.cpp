@@ -33,9 +33,7 @@ class AppHostTest : public ::testing::Test {
       return line.first.startsWith(prefix) && (!tone || line.second == *tone);
     });
   }
-  void connect() {
-    rig_->pending = service().connect(VpnServerInfo{.id = "de-fra-2"}, QString(testing::kRigLink));
-  }
+  void connect() { rig_->pending = service().connect(testing::rigRequest()); }
 
   std::unique_ptr<testing::AppHostRig> rig_;
 };

@@ -37,6 +37,13 @@ inline constexpr const char* kRigLink =
     "vless://0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0@vpn.example.com:443?security=tls"
     "&sni=vpn.example.com#Frankfurt";
 
+// A network entry with the rig's key, in proxy mode: no tunnel service runs here.
+inline ConnectRequest rigRequest() {
+  return ConnectRequest{.server = VpnServerInfo{.id = "de-fra-2"},
+                        .link = QString(kRigLink),
+                        .tunnelPreference = false};
+}
+
 // The host module's road to the UI thread, as the host program gives it on Qt.
 class QtUiLoop final : public host::UiLoop {
  public:
@@ -164,7 +171,6 @@ class AppHostRig {
     };
     service = std::make_unique<DesktopVlessService>(*channel, *bridge, Clock::system(),
                                                     "https://rules.test", std::move(ports));
-    service->tunnelPreference = false;
     service->setOnLog([this](const QString& text, ConsoleTone tone) {
       lines.push_back({text, tone});
     });

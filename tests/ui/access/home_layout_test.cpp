@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "access_ui.h"
-#include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_service.h"
 #include "channel/value.h"
 
 namespace zanvi::uitest {
@@ -123,8 +123,6 @@ class HomeLayout : public AccessUi {
         .arg(r.height())
         .toStdString();
   }
-
-  DesktopVlessService& desktop() { return static_cast<DesktopVlessService&>(root().vpn()); }
 };
 
 TEST_F(HomeLayout, NothingOverlapsAtAnyAllowedSizeInAnyState) {
@@ -151,9 +149,9 @@ TEST_F(HomeLayout, NothingOverlapsAtAnyAllowedSizeInAnyState) {
   advance(2000ms);
   ASSERT_EQ(root().vpn().state(), VpnConnectionState::disconnected);
 
-  desktop().tunnelPreference = false;
   const VpnServerInfo key = longNamedKey();
-  [[maybe_unused]] auto connected = desktop().connect(key, key.link);
+  const ConnectRequest proxyMode{.server = key, .link = key.link, .tunnelPreference = false};
+  [[maybe_unused]] auto connected = root().vpn().connect(proxyMode);
   // One traffic reading in, and the table done before the tunnel check can fail it (its
   // retry waits on the test's clock).
   advance(1200ms, 200ms);
@@ -162,13 +160,13 @@ TEST_F(HomeLayout, NothingOverlapsAtAnyAllowedSizeInAnyState) {
   ASSERT_TRUE(text("metricValue").contains(QStringLiteral("ГБ")))
       << text("metricValue").toStdString();
   checkAllSizes("connected");
-  [[maybe_unused]] auto stopped = desktop().disconnect();
+  [[maybe_unused]] auto stopped = root().vpn().disconnect();
   advance(3000ms, 200ms);
 
   connectErrorCode = "core_start_failed";
   connectErrorMessage =
       "Ядро не запустилось: порт 20808 занят другой программой на этом компьютере";
-  [[maybe_unused]] auto failed = desktop().connect(key, key.link);
+  [[maybe_unused]] auto failed = root().vpn().connect(proxyMode);
   advance(8000ms, 200ms);
   ASSERT_EQ(root().vpn().state(), VpnConnectionState::error);
   checkAllSizes("failed");

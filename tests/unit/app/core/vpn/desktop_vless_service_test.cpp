@@ -83,9 +83,9 @@ class ServiceTest : public ::testing::Test {
 
   void TearDown() override { service.reset(); }
 
-  // Connects and lets the host's answer arrive.
+  // Connects with the routing set in `tunnel` and `rule`, and lets the host's answer arrive.
   void connect(const VpnServerInfo& server, std::optional<QString> link) {
-    pending = service->connect(server, std::move(link));
+    pending = service->connect(ConnectRequest{server, std::move(link), tunnel, rule});
     pump();
   }
   void advance(std::chrono::milliseconds d) {
@@ -114,6 +114,8 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<DesktopVlessService> service;
   std::vector<std::pair<QString, ConsoleTone>> lines;
   std::vector<ConnectPhase> phases;
+  bool tunnel = true;
+  DomainRoutingRule rule;
   QCoro::Task<void> pending;
 };
 
@@ -138,7 +140,7 @@ TEST_F(ServiceTest, DemoRunsOnTheClockWithoutTheHost) {
 }
 
 TEST_F(ServiceTest, ProxyModeConnectsChecksAndPollsTotals) {
-  service->tunnelPreference = false;
+  tunnel = false;
   host.answer("connect", true);
   checks = {TunnelCheck{true, QString("198.51.100.4"), QString("DE"), {}}};
   connect(networkServer(), QString(kLink));
@@ -183,7 +185,7 @@ TEST_F(ServiceTest, ProxyModeConnectsChecksAndPollsTotals) {
 }
 
 TEST_F(ServiceTest, StatsPollsNeverOverlapAndIgnoreOddReplies) {
-  service->tunnelPreference = false;
+  tunnel = false;
   host.answer("connect", true);
   checks = {TunnelCheck{true, {}, {}, {}}};
   host.answers.erase("stats");  // held: the first poll stays outstanding
@@ -243,7 +245,7 @@ class ConnectFailures : public ServiceTest,
                         public ::testing::WithParamInterface<ConnectFailureCase> {};
 
 TEST_P(ConnectFailures, EndInErrorWithTheirText) {
-  service->tunnelPreference = false;
+  tunnel = false;
   GetParam().script(host);
   connect(networkServer(), QString(GetParam().link));
   EXPECT_EQ(service->state(), VpnConnectionState::error);
@@ -301,7 +303,7 @@ TEST_F(ServiceTest, ExitedReportsTheCoreUnlessTheUserStopped) {
              "Lost contact with the system helper. Reinstall it in Settings → Protection mode."},
         Case{std::int32_t(-1073741819),
              "The core exited (code -1073741819). See the console on the home screen."}}) {
-    service->tunnelPreference = false;
+    tunnel = false;
     host.answer("connect", true);
     checks = {TunnelCheck{true, {}, {}, {}}};
     connect(networkServer(), QString(kLink));
@@ -349,7 +351,7 @@ TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
       "or server down). in happ/outline it only works on top of another vpn";
   for (int dials : {2, 4}) {
     lines.clear();
-    service->tunnelPreference = false;
+    tunnel = false;
     host.answer("connect", true);
     const TunnelCheck silent{false, {}, {}, QString("нет ответа")};
     checks = {silent, silent};
@@ -383,7 +385,7 @@ TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
 }
 
 TEST_F(ServiceTest, ResultsOfAnOverriddenConnectAreDropped) {
-  service->tunnelPreference = false;
+  tunnel = false;
   host.answers.erase("connect");  // held
   connect(networkServer(), QString(kLink));
   connect(demoServer(), std::nullopt);

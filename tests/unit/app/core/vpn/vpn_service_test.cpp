@@ -18,7 +18,7 @@ class StillVpnService final : public VpnService {
   std::optional<QString> errorMessage() const override { return error; }
   VpnSessionStats stats() const override { return VpnSessionStats::zero(); }
   bool isRealTunnel() const override { return false; }
-  QCoro::Task<void> connect(const VpnServerInfo&, std::optional<QString>) override { co_return; }
+  QCoro::Task<void> connect(ConnectRequest) override { co_return; }
   QCoro::Task<void> disconnect() override { co_return; }
   QCoro::Task<std::optional<int>> measureDelay(QString) override { co_return std::nullopt; }
   void dispose() override {}

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/api/api_errors.h"
 #include "unit/app/support/connection_rig.h"
 
@@ -25,6 +27,16 @@ class ConnectFlowTest : public ::testing::Test, public ConnectionRig {
   const Value* lastConnectArg(const char* key) const {
     const auto* call = host.last("connect");
     return call ? call->arguments.find(key) : nullptr;
+  }
+  // The routing the last connect asked the host for, read back from the core's configuration:
+  // all traffic goes to the proxy and no blocked-site lists are loaded.
+  bool lastConnectRoutesAllTraffic() const {
+    const Value* config = lastConnectArg("config");
+    if (config == nullptr || config->as<std::string>() == nullptr) {
+      return false;
+    }
+    const auto route = nlohmann::json::parse(*config->as<std::string>()).at("route");
+    return route.at("final") == "proxy" && !route.contains("rule_set");
   }
   QCoro::Task<void> running;
 };
@@ -201,7 +213,7 @@ TEST_F(ConnectFlowTest, BlockedSitesFallBackToAllTrafficWhenListsAreUnreachable)
       consoleHas("blocked-site lists unavailable (geosite-ru-blocked, geoip-ru-blocked) · "
                  "all traffic through vpn this time",
                  ConsoleTone::warn));
-  EXPECT_EQ(vpn->routingRule.mode, DomainRoutingMode::allTraffic);
+  EXPECT_TRUE(lastConnectRoutesAllTraffic());
   EXPECT_EQ(prefs.domainRouting().mode, DomainRoutingMode::onlyBlocked);
   EXPECT_EQ(host.count("connect"), 1);
 }
@@ -228,7 +240,7 @@ TEST_F(ConnectFlowTest, BlockedSitesRetryOnceWhenTheCoreCannotFetchTheLists) {
                  "traffic through vpn this time",
                  ConsoleTone::warn));
   EXPECT_EQ(vpn->state(), VpnConnectionState::connected);
-  EXPECT_EQ(vpn->routingRule.mode, DomainRoutingMode::allTraffic);
+  EXPECT_TRUE(lastConnectRoutesAllTraffic());
   EXPECT_EQ(prefs.domainRouting().mode, DomainRoutingMode::onlyBlocked);
 }
 

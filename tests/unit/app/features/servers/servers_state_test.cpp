@@ -3,7 +3,6 @@
 
 #include <QCoroTimer>
 
-#include "unit/app/support/account_fixture.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/vpn/vpn_service.h"
@@ -11,6 +10,7 @@
 #include "app/features/servers/server_list_model.h"
 #include "app/features/servers/server_search_filter.h"
 #include "app/features/servers/servers_state.h"
+#include "unit/app/support/account_fixture.h"
 
 namespace zanvi::testing {
 namespace {
@@ -33,7 +33,7 @@ class FakeVpn : public VpnService {
   std::optional<QString> errorMessage() const override { return std::nullopt; }
   VpnSessionStats stats() const override { return {}; }
   bool isRealTunnel() const override { return false; }
-  QCoro::Task<void> connect(const VpnServerInfo&, std::optional<QString>) override { co_return; }
+  QCoro::Task<void> connect(ConnectRequest) override { co_return; }
   QCoro::Task<void> disconnect() override { co_return; }
   QCoro::Task<std::optional<int>> measureDelay(QString link) override {
     measured.push_back(link);

@@ -30,7 +30,7 @@ class ShellTest : public ::testing::Test, public ConnectionRig {
   ~ShellTest() override { shell.reset(); }
 
   void connectDemo() {
-    task = vpn->connect(testing::demoServer(), std::nullopt);
+    task = vpn->connect(ConnectRequest{testing::demoServer()});
     advance(1100ms);
   }
   void disconnect() {
@@ -75,7 +75,7 @@ TEST_F(ShellTest, OneEffectAndOneLinePerRealChange) {
 
 TEST_F(ShellTest, CancellingWhileConnectingStopsHapticsWithoutTheDisconnectSound) {
   shell->start();
-  task = vpn->connect(testing::demoServer(), std::nullopt);
+  task = vpn->connect(ConnectRequest{testing::demoServer()});
   pump();
   const int cancels = haptics.cancels;
   disconnect();
@@ -87,7 +87,7 @@ TEST_F(ShellTest, CancellingWhileConnectingStopsHapticsWithoutTheDisconnectSound
 TEST_F(ShellTest, ErrorSaysWhyAndTheWayBackIsSilent) {
   host.answer("connect", false);
   shell->start();
-  task = vpn->connect(testing::networkServer(), QString(testing::kTestLink));
+  task = vpn->connect(ConnectRequest{testing::networkServer(), QString(testing::kTestLink)});
   pump();
   EXPECT_EQ(lines().back(), "Could not start the core.");
   EXPECT_EQ(played("error"), 1);
