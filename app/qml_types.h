@@ -19,6 +19,7 @@
 #include "app/features/auth/delete_account_presenter.h"
 #include "app/features/auth/password_reset_presenter.h"
 #include "app/features/auth/sign_in_presenter.h"
+#include "app/features/auth/telegram_login_poller.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/home/home_presenter.h"
 #include "app/features/mode/mode_sheet_presenter.h"
@@ -157,6 +158,14 @@ struct ServersPresenterForeign {
   QML_FOREIGN(zanvi::ServersPresenter)
   QML_NAMED_ELEMENT(ServersPresenter)
   QML_UNCREATABLE("made by AppRoot.createPresenter")
+};
+
+// Handed out by SignInPresenter::telegramWaiting for the wait sheet.
+struct TelegramLoginPollerForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::TelegramLoginPoller)
+  QML_NAMED_ELEMENT(TelegramLoginPoller)
+  QML_UNCREATABLE("made by SignInPresenter")
 };
 
 struct ServerLinkPresenterForeign {
