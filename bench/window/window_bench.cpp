@@ -128,7 +128,7 @@ int childAnimations() {
   demo.countryCode = QStringLiteral("DE");
   demo.city = QStringLiteral("Frankfurt");
   demo.real = false;
-  [[maybe_unused]] auto connecting = app.root->vpn().connect(demo, std::nullopt);
+  [[maybe_unused]] auto connecting = app.root->vpn().connect(zanvi::ConnectRequest{demo});
 
   auto* surface = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("floodSurface"));
   int tone = 1;
