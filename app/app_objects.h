@@ -23,9 +23,11 @@
 #include "app/core/ui/quick_ui_ports.h"
 #include "app/core/ui/view_context.h"
 #include "app/core/vpn/console_log.h"
+#include "app/core/vpn/demo_vpn_service.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
 #include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_switch.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/servers/servers_state.h"
@@ -47,7 +49,10 @@ struct AppObjects {
   std::unique_ptr<ServersState> servers;
   std::unique_ptr<DesktopChannel> channel;
   std::unique_ptr<DesktopBridge> bridge;
-  std::unique_ptr<DesktopVlessService> vpn;
+  // Only `vpn` is handed out: the real and demo services stand behind it.
+  std::unique_ptr<DesktopVlessService> realVpn;
+  std::unique_ptr<DemoVpnService> demoVpn;
+  std::unique_ptr<VpnSwitch> vpn;
   std::unique_ptr<ConsoleLog> console;
   std::unique_ptr<NavState> nav;
   std::unique_ptr<QuickUiPorts> ui;

@@ -26,10 +26,12 @@
 #include "app/core/storage/token_storage.h"
 #include "app/core/ui/quick_ui_ports.h"
 #include "app/core/vpn/console_log.h"
+#include "app/core/vpn/demo_vpn_service.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
 #include "app/core/vpn/desktop_vless_service.h"
 #include "app/core/vpn/tunnel_check.h"
+#include "app/core/vpn/vpn_switch.h"
 #include "app/features/auth/auth_state.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/servers/servers_state.h"
@@ -161,8 +163,10 @@ QCoro::Task<bool> AppRoot::start() {
       [targets = TunnelCheckTargets::of(_options.settings)](std::optional<ProxyEndpoint> proxy) {
         return checkTunnel(targets, std::move(proxy));
       };
-  o.vpn = std::make_unique<DesktopVlessService>(*o.channel, *o.bridge, *o.clock,
-                                                _options.settings.ruleSetBase, std::move(vpnPorts));
+  o.realVpn = std::make_unique<DesktopVlessService>(
+      *o.channel, *o.bridge, *o.clock, _options.settings.ruleSetBase, std::move(vpnPorts));
+  o.demoVpn = std::make_unique<DemoVpnService>(*o.clock);
+  o.vpn = std::make_unique<VpnSwitch>(*o.realVpn, *o.demoVpn);
   o.console = std::make_unique<ConsoleLog>();
   o.console->add(ConsoleLog::firstLine(), ConsoleTone::info);
   o.nav = std::make_unique<NavState>();

@@ -27,11 +27,7 @@ namespace {
 
 constexpr auto kVerifyDelay = 800ms;
 constexpr auto kVerifyRetryDelay = 3s;
-constexpr auto kDemoPhase = 550ms;
 constexpr auto kResolveLimit = 5s;
-constexpr qint64 kDemoUpPerSecond = 12288;
-constexpr qint64 kDemoDownPerSecond = 40960;
-constexpr qint64 kDemoByteCap = 2147483648LL;
 
 QString fromUtf8(const std::string& text) {
   return QString::fromStdString(text);
@@ -98,10 +94,6 @@ QString modeLine(bool tunnel, const std::optional<QString>& serverAddress) {
     line += L::t(QStringLiteral(" · сервер "), QStringLiteral(" · server ")) + *serverAddress;
   }
   return line;
-}
-
-QString demoAddress(int third, int fourth) {
-  return QStringLiteral("10.66.%1.%2").arg(third).arg(fourth);
 }
 
 QString checkRetryLine() {
@@ -204,8 +196,7 @@ DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge&
       _bridge(bridge),
       _clock(clock),
       _ruleSetBase(std::move(ruleSetBase)),
-      _ports(std::move(ports)),
-      _random(_ports.seed) {
+      _ports(std::move(ports)) {
   if (!_ports.checkTunnel) {
     const TunnelCheckTargets targets = TunnelCheckTargets::of(BuildSettings::defaults());
     _ports.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
@@ -243,22 +234,9 @@ VpnSessionStats DesktopVlessService::stats() const {
   }
   VpnSessionStats stats;
   stats.elapsed = std::chrono::milliseconds(_connectedAt->msecsTo(_clock.now()));
-  if (_realConnection) {
-    stats.bytesUp = _bytesUp;
-    stats.bytesDown = _bytesDown;
-    return stats;
-  }
-  const qint64 seconds = stats.elapsed.count() / 1000;
-  stats.bytesUp = std::clamp(seconds * kDemoUpPerSecond, qint64(0), kDemoByteCap);
-  stats.bytesDown = std::clamp(seconds * kDemoDownPerSecond, qint64(0), kDemoByteCap);
-  stats.address = _demoAddress;
+  stats.bytesUp = _bytesUp;
+  stats.bytesDown = _bytesDown;
   return stats;
-}
-
-void DesktopVlessService::log(const QString& text, ConsoleTone tone) {
-  if (_onLog) {
-    _onLog(text, tone);
-  }
 }
 
 void DesktopVlessService::setPhase(ConnectPhase phase) {
@@ -272,7 +250,7 @@ QCoro::Task<void> DesktopVlessService::connect(ConnectRequest request) {
   _phase = ConnectPhase::none;
   _state = VpnConnectionState::connecting;
   _currentServer = request.server;
-  _realConnection = !request.demo();
+  _realConnection = true;
   _tunnelActive = false;
   _exitText.reset();
   _bytesUp = _bytesDown = 0;
@@ -282,11 +260,7 @@ QCoro::Task<void> DesktopVlessService::connect(ConnectRequest request) {
   _tick.reset();  // no redraws or stats polls of an earlier connection while this one starts
   const std::uint64_t attempt = ++_attempt;
   emit changed();
-  if (_realConnection) {
-    co_await connectReal(attempt, std::move(request));
-  } else {
-    co_await connectDemo(attempt);
-  }
+  co_await connectReal(attempt, std::move(request));
 }
 
 QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, ConnectRequest request) {
@@ -344,25 +318,6 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, Connec
   }
 }
 
-QCoro::Task<void> DesktopVlessService::connectDemo(std::uint64_t attempt) {
-  QPointer<DesktopVlessService> self(this);
-  for (ConnectPhase phase : {ConnectPhase::core, ConnectPhase::handshake}) {
-    setPhase(phase);
-    co_await _clock.sleep(kDemoPhase);
-    if (!self || !isCurrent(attempt)) {
-      co_return;
-    }
-  }
-  std::uniform_int_distribution<int> octet(0, 254);
-  const int third = octet(_random);
-  const int fourth = octet(_random);
-  _connectedAt = _clock.now();
-  _demoAddress = demoAddress(third, fourth);
-  _state = VpnConnectionState::connected;
-  startTick();
-  emit changed();
-}
-
 QCoro::Task<void> DesktopVlessService::disconnect() {
   QPointer<DesktopVlessService> self(this);
   _stopping = true;
@@ -401,6 +356,19 @@ QCoro::Task<std::optional<int>> DesktopVlessService::measureDelay(QString link) 
 
 void DesktopVlessService::dispose() {
   _tick.reset();
+}
+
+void DesktopVlessService::abandon() {
+  _stopping = true;  // the core's exit, should it come, is no news to anyone
+  _tick.reset();
+  ++_attempt;  // whatever was under way is no longer current
+  _realConnection = false;
+  _tunnelActive = false;
+  _exitText.reset();
+  _connectedAt.reset();
+  _currentServer.reset();
+  _errorMessage.reset();
+  _state = VpnConnectionState::disconnected;
 }
 
 QCoro::Task<std::optional<QString>> DesktopVlessService::resolveServer(const QString& link) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "app/core/clock.h"
@@ -23,16 +22,13 @@
 
 namespace zanvi {
 
-// The desktop tunnel controller: real connections through the host's channel, demo connections
-// for entries that are not real, the check that traffic flows, traffic totals and the host's
-// events about the core.
+// The desktop tunnel controller: real connections through the host's channel, the check that
+// traffic flows, traffic totals and the host's events about the core. Demos are DemoVpnService's;
+// VpnSwitch sends this service only requests with a link (one without fails as an unusable link).
 class DesktopVlessService : public VpnService {
   Q_OBJECT
-  Q_PROPERTY(bool tunnelActive READ tunnelActive NOTIFY changed)
-  Q_PROPERTY(QString exitText READ exitTextValue NOTIFY changed)  // empty when none
 
  public:
-  using LogSink = std::function<void(const QString& text, ConsoleTone tone)>;
   // Runs the tunnel check, through the local proxy core or direct.
   using TunnelChecker = std::function<QCoro::Task<TunnelCheck>(std::optional<ProxyEndpoint>)>;
   // The first address of a host name, or none (no answer, failure or time limit).
@@ -42,14 +38,11 @@ class DesktopVlessService : public VpnService {
     // Default: checkTunnel() with TunnelCheckTargets::of(BuildSettings::defaults()).
     TunnelChecker checkTunnel;
     NameResolver resolve;  // default: resolveHostName() with a 5 s limit
-    std::uint32_t seed = std::random_device{}();
   };
 
   DesktopVlessService(DesktopChannel& channel, DesktopBridge& bridge, Clock& clock,
                       std::string ruleSetBase, Ports ports, QObject* parent = nullptr);
   ~DesktopVlessService() override;
-
-  void setOnLog(LogSink sink) { _onLog = std::move(sink); }
 
   VpnConnectionState state() const override { return _state; }
   ConnectPhase phase() const override;
@@ -57,14 +50,17 @@ class DesktopVlessService : public VpnService {
   std::optional<QString> errorMessage() const override { return _errorMessage; }
   VpnSessionStats stats() const override;
   bool isRealTunnel() const override;
-  bool tunnelActive() const;
-  std::optional<QString> exitText() const { return _exitText; }
-  QString exitTextValue() const { return _exitText.value_or(QString()); }
+  bool tunnelActive() const override;
+  std::optional<QString> exitText() const override { return _exitText; }
 
   QCoro::Task<void> connect(ConnectRequest request) override;
   QCoro::Task<void> disconnect() override;
   QCoro::Task<std::optional<int>> measureDelay(QString link) override;
   void dispose() override;
+
+  // Drops the connection under way or up without a word to the host or a change report: a
+  // connect of another service takes over from here.
+  void abandon();
 
   // The host's error reply of "connect" in the user's language.
   static QString humanize(const std::string& code, const std::string& message);
@@ -77,7 +73,6 @@ class DesktopVlessService : public VpnService {
     return _state == VpnConnectionState::connected && _attempt == attempt && _connectedAt;
   }
   QCoro::Task<void> connectReal(std::uint64_t attempt, ConnectRequest request);
-  QCoro::Task<void> connectDemo(std::uint64_t attempt);
   QCoro::Task<void> verify(std::uint64_t attempt);
   QCoro::Task<TunnelCheck> probeTunnel();
   QCoro::Task<std::optional<QString>> resolveServer(const QString& link);
@@ -88,7 +83,6 @@ class DesktopVlessService : public VpnService {
   void onCoreLog(const QString& line);
   void diagnoseDial(const QString& line);
   void fail(QString text);
-  void log(const QString& text, ConsoleTone tone);
   void setPhase(ConnectPhase phase);
 
   DesktopChannel& _channel;
@@ -96,8 +90,6 @@ class DesktopVlessService : public VpnService {
   Clock& _clock;
   std::string _ruleSetBase;
   Ports _ports;
-  LogSink _onLog;
-  std::mt19937 _random;
 
   VpnConnectionState _state = VpnConnectionState::disconnected;
   ConnectPhase _phase = ConnectPhase::none;
@@ -114,7 +106,6 @@ class DesktopVlessService : public VpnService {
   bool _statsInFlight = false;
   int _dialFailures = 0;
   bool _keyServerDown = false;
-  QString _demoAddress;
   std::unique_ptr<Clock::Ticker> _tick;
 };
 

@@ -6,8 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
+#include "app/core/vpn/console_log.h"
 #include "app/core/vpn/vpn_models.h"
 #include "engine/routing_rules.h"
 
@@ -35,8 +37,13 @@ class VpnService : public QObject {
   Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)      // empty when none
   Q_PROPERTY(zanvi::VpnSessionStats stats READ stats NOTIFY changed)
   Q_PROPERTY(bool isRealTunnel READ isRealTunnel NOTIFY changed)
+  Q_PROPERTY(bool tunnelActive READ tunnelActive NOTIFY changed)
+  Q_PROPERTY(QString exitText READ exitTextValue NOTIFY changed)  // empty when none
 
  public:
+  // Receives the service's console lines: the core's log, the tunnel check's verdicts.
+  using LogSink = std::function<void(const QString& text, ConsoleTone tone)>;
+
   using QObject::QObject;
   ~VpnService() override = default;
 
@@ -51,6 +58,11 @@ class VpnService : public QObject {
   virtual VpnSessionStats stats() const = 0;
   // True while a real (non-demo) connection is connected.
   virtual bool isRealTunnel() const = 0;
+  // True while a real connection sends all traffic through the tunnel service (not the proxy).
+  virtual bool tunnelActive() const = 0;
+  // Where traffic leaves, as the tunnel check saw it ("198.51.100.4 · DE"); none until the check
+  // has passed, and for demos.
+  virtual std::optional<QString> exitText() const = 0;
 
   // Connects as `request` says; a demo request runs a demo. Never throws: a failure ends in
   // state `error` with `errorMessage` set.
@@ -65,9 +77,22 @@ class VpnService : public QObject {
 
   QVariant currentServerValue() const;
   QString errorMessageText() const { return errorMessage().value_or(QString()); }
+  QString exitTextValue() const { return exitText().value_or(QString()); }
+
+  void setOnLog(LogSink sink) { _onLog = std::move(sink); }
 
  signals:
   void changed();
+
+ protected:
+  void log(const QString& text, ConsoleTone tone) const {
+    if (_onLog) {
+      _onLog(text, tone);
+    }
+  }
+
+ private:
+  LogSink _onLog;
 };
 
 }  // namespace zanvi

@@ -16,7 +16,6 @@
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
-#include "app/core/vpn/desktop_vless_service.h"
 #include "app/features/shell/nav_state.h"
 
 namespace zanvi {
@@ -518,7 +517,7 @@ QCoro::Task<void> ConnectFlow::connectWith(ConnectRequest request) {
 
 QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
   QPointer<ConnectFlow> self(this);
-  DesktopVlessService& vpn = _vpn;
+  VpnService& vpn = _vpn;
   if (vpn.state() == VpnConnectionState::connected && !vpn.exitText()) {
     // The check is still running: wait for its verdict.
     auto wait = watchChanges(vpn, [&vpn] {

@@ -21,7 +21,6 @@ class AppFx;
 class AppPrefs;
 class ConsoleLog;
 class DesktopBridge;
-class DesktopVlessService;
 class NavState;
 
 // What the network diagnosis concluded when the backend could not be reached.
@@ -53,7 +52,7 @@ class ConnectFlow : public QObject {
   };
 
   struct Deps {
-    DesktopVlessService& vpn;
+    VpnService& vpn;
     DesktopBridge& bridge;
     AppPrefs& prefs;
     AppFx& fx;
@@ -95,7 +94,7 @@ class ConnectFlow : public QObject {
   QCoro::Task<void> diagnose();
   void applyVerdict(NetworkVerdict verdict);
 
-  DesktopVlessService& _vpn;
+  VpnService& _vpn;
   DesktopBridge& _bridge;
   AppPrefs& _prefs;
   AppFx& _fx;

@@ -14,7 +14,6 @@
 #include "app/core/l10n/l.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
-#include "app/core/vpn/desktop_vless_service.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/shell/nav_state.h"
@@ -177,8 +176,7 @@ QString HomePresenter::protocolText(const VpnServerInfo& server) const {
   }
   bool tunnel = _prefs.desktopTunnel();
   if (_vpn.state() == VpnConnectionState::connected) {
-    auto* desktop = qobject_cast<const DesktopVlessService*>(&_vpn);
-    tunnel = desktop != nullptr && desktop->tunnelActive();
+    tunnel = _vpn.tunnelActive();
   }
   return server.protocolLabel() +
          (tunnel ? L::t(" · ТУННЕЛЬ", " · TUNNEL") : L::t(" · ПРОКСИ", " · PROXY"));
@@ -198,10 +196,8 @@ QString HomePresenter::subline() const {
         parts << (server->isCustom() ? server->city : server->id);
         parts << protocolText(*server);
       }
-      if (auto* desktop = qobject_cast<const DesktopVlessService*>(&_vpn)) {
-        if (auto exit = desktop->exitText()) {
-          parts << L::t("выход ", "exit ") + *exit;
-        }
+      if (auto exit = _vpn.exitText()) {
+        parts << L::t("выход ", "exit ") + *exit;
       }
       return parts.join(QStringLiteral(" · ")).toUpper();
     }

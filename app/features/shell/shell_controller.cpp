@@ -9,7 +9,6 @@
 #include "app/core/l10n/l.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
-#include "app/core/vpn/desktop_vless_service.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/home/connect_flow.h"
 
@@ -63,14 +62,12 @@ void ShellController::start() {
   }
   _started = true;
   _vpnConnection = QObject::connect(&_vpn, &VpnService::changed, this, [this] { onVpnChanged(); });
-  if (auto* desktop = qobject_cast<DesktopVlessService*>(&_vpn)) {
-    QPointer<ConsoleLog> console(&_console);
-    desktop->setOnLog([console](const QString& text, ConsoleTone tone) {
-      if (console) {
-        console->add(text, tone);
-      }
-    });
-  }
+  QPointer<ConsoleLog> console(&_console);
+  _vpn.setOnLog([console](const QString& text, ConsoleTone tone) {
+    if (console) {
+      console->add(text, tone);
+    }
+  });
   _flowConnection =
       QObject::connect(&_flow, &ConnectFlow::changed, this, [this] { onVpnChanged(); });
   // What is found at start is not news: no effect, no line.

@@ -16,7 +16,9 @@
 #include "app/core/storage/app_prefs.h"
 #include "app/core/ui/ui_ports.h"
 #include "app/core/vpn/console_log.h"
+#include "app/core/vpn/demo_vpn_service.h"
 #include "app/core/vpn/desktop_vless_service.h"
+#include "app/core/vpn/vpn_switch.h"
 #include "app/features/home/connect_flow.h"
 #include "app/features/shell/nav_state.h"
 #include "unit/app/support/qt_test_support.h"
@@ -155,8 +157,10 @@ class ConnectionRig {
       return holdCheck != nullptr ? through(holdCheck) : nextCheck(&checks);
     };
     vpnPorts.resolve = [](QString) { return noAddress(); };
-    vpn = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
-                                                std::move(vpnPorts));
+    realVpn = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
+                                                    std::move(vpnPorts));
+    demoVpn = std::make_unique<DemoVpnService>(clock);
+    vpn = std::make_unique<VpnSwitch>(*realVpn, *demoVpn);
     vpn->setOnLog([this](const QString& text, ConsoleTone tone) { console.add(text, tone); });
 
     ConnectFlow::Ports ports;
@@ -183,6 +187,8 @@ class ConnectionRig {
   ~ConnectionRig() {
     flow.reset();
     vpn.reset();
+    demoVpn.reset();
+    realVpn.reset();
   }
 
   void advance(std::chrono::milliseconds d) {
@@ -221,7 +227,9 @@ class ConnectionRig {
   std::shared_ptr<TestView> view = std::make_shared<TestView>();
   std::deque<TunnelCheck> checks;
   Gate<TunnelCheck>* holdCheck = nullptr;  // when set, checks wait for it
-  std::unique_ptr<DesktopVlessService> vpn;
+  std::unique_ptr<DesktopVlessService> realVpn;
+  std::unique_ptr<DemoVpnService> demoVpn;
+  std::unique_ptr<VpnSwitch> vpn;  // what the app sees
   std::unique_ptr<ConnectFlow> flow;
 
   bool signedIn = true;

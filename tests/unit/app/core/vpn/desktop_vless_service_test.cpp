@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <deque>
+
+#include "app/core/vpn/demo_vpn_service.h"
+#include "app/core/vpn/vpn_switch.h"
 
 #include "app/core/l10n/l.h"
 #include "unit/app/support/qt_test_support.h"
@@ -66,9 +71,10 @@ class ServiceTest : public ::testing::Test {
       }
       return fixedAddress(QStringLiteral("203.0.113.7"));
     };
-    ports.seed = 7;
-    service = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
-                                                    std::move(ports));
+    real = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
+                                                 std::move(ports));
+    demo = std::make_unique<DemoVpnService>(clock, 7);
+    service = std::make_unique<VpnSwitch>(*real, *demo);
     service->setOnLog([this](const QString& text, ConsoleTone tone) {
       lines.push_back({text, tone});
     });
@@ -81,7 +87,11 @@ class ServiceTest : public ::testing::Test {
     host.answer("stats", ValueList{std::int64_t(1000), std::int64_t(5000)});
   }
 
-  void TearDown() override { service.reset(); }
+  void TearDown() override {
+    service.reset();
+    demo.reset();
+    real.reset();
+  }
 
   // Connects with the routing set in `tunnel` and `rule`, and lets the host's answer arrive.
   void connect(const VpnServerInfo& server, std::optional<QString> link) {
@@ -111,7 +121,9 @@ class ServiceTest : public ::testing::Test {
   std::vector<QString> resolved;
   bool holdLookup = false;
   Gate<std::optional<QString>> lookup;
-  std::unique_ptr<DesktopVlessService> service;
+  std::unique_ptr<DesktopVlessService> real;
+  std::unique_ptr<DemoVpnService> demo;
+  std::unique_ptr<VpnSwitch> service;  // in front of both, as the app has it
   std::vector<std::pair<QString, ConsoleTone>> lines;
   std::vector<ConnectPhase> phases;
   bool tunnel = true;
@@ -402,7 +414,7 @@ TEST_F(ServiceTest, ResultsOfAnOverriddenConnectAreDropped) {
 TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
   host.answer("probe.tcp", std::int32_t(31));
   std::optional<int> delay;
-  auto task = [](DesktopVlessService& s, std::optional<int>& out) -> QCoro::Task<void> {
+  auto task = [](VpnService& s, std::optional<int>& out) -> QCoro::Task<void> {
     out = co_await s.measureDelay(QString(kLink));
   }(*service, delay);
   pump();
@@ -411,11 +423,89 @@ TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
   EXPECT_EQ(*host.last("probe.tcp")->arguments.find("port"), Value(std::int32_t(443)));
 
   delay = 5;
-  auto bad = [](DesktopVlessService& s, std::optional<int>& out) -> QCoro::Task<void> {
+  auto bad = [](VpnService& s, std::optional<int>& out) -> QCoro::Task<void> {
     out = co_await s.measureDelay(QString("not a link"));
   }(*service, delay);
   pump();
   EXPECT_EQ(delay, std::nullopt);
+}
+
+// The switch in front: which service a request reaches, and that the app sees that one.
+TEST_F(ServiceTest, SwitchSendsDemoRequestsToTheDemoAndKeyedOnesToTheHost) {
+  struct Case {
+    const char* name;
+    VpnServerInfo server;
+    std::optional<QString> link;
+    bool real;
+  };
+  tunnel = false;
+  host.answer("connect", true);
+  for (const Case& c : {Case{"demo entry with a key", demoServer(), QString(kLink), false},
+                        Case{"network entry without a key", networkServer(), std::nullopt, false},
+                        Case{"network entry with a key", networkServer(), QString(kLink), true},
+                        Case{"demo after a real one", demoServer(), std::nullopt, false}}) {
+    checks = {TunnelCheck{true, QString("198.51.100.4"), QString("DE"), {}}};
+    const int connects = host.count("connect");
+    int changes = 0;
+    const auto counting =
+        QObject::connect(service.get(), &VpnService::changed, [&changes] { ++changes; });
+    connect(c.server, c.link);
+    advance(1100ms);
+    QObject::disconnect(counting);
+
+    const VpnService& chosen = c.real ? static_cast<const VpnService&>(*real) : *demo;
+    const VpnService& other = c.real ? static_cast<const VpnService&>(*demo) : *real;
+    EXPECT_EQ(host.count("connect"), connects + (c.real ? 1 : 0)) << c.name;
+    EXPECT_EQ(chosen.state(), VpnConnectionState::connected) << c.name;
+    EXPECT_EQ(other.state(), VpnConnectionState::disconnected) << c.name;
+    EXPECT_EQ(service->state(), VpnConnectionState::connected) << c.name;
+    EXPECT_EQ(service->currentServer(), chosen.currentServer()) << c.name;
+    EXPECT_EQ(service->stats(), chosen.stats()) << c.name;
+    EXPECT_EQ(service->isRealTunnel(), c.real) << c.name;
+    EXPECT_EQ(service->exitText(), chosen.exitText()) << c.name;
+    EXPECT_EQ(service->exitText().has_value(), c.real) << c.name;
+    // connecting, the phases, connected and the redraw ticks all came through
+    EXPECT_GE(changes, 4) << c.name;
+  }
+  // Changes of the service left behind are not passed on.
+  int changes = 0;
+  QObject::connect(service.get(), &VpnService::changed, [&changes] { ++changes; });
+  emit real->changed();
+  EXPECT_EQ(changes, 0);
+  emit demo->changed();
+  EXPECT_EQ(changes, 1);
+}
+
+// The request's routing is what the host is asked to run.
+TEST_F(ServiceTest, RequestRoutingReachesTheHostsConnect) {
+  struct Case {
+    bool tunnel;
+    DomainRoutingRule rule;
+    const char* finalOutbound;
+    bool ruleSets;
+  };
+  host.answer("connect", true);
+  for (const Case& c :
+       {Case{false, DomainRoutingRule{}, "proxy", false},
+        Case{true, DomainRoutingRule{DomainRoutingMode::onlyBlocked, {}}, "direct", true},
+        Case{false, DomainRoutingRule{DomainRoutingMode::onlySelected, {"example.org"}}, "direct",
+             false}}) {
+    tunnel = c.tunnel;
+    rule = c.rule;
+    checks = {TunnelCheck{true, {}, {}, {}}};
+    connect(networkServer(), QString(kLink));
+    ASSERT_EQ(service->state(), VpnConnectionState::connected);
+    const auto* call = host.last("connect");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(*call->arguments.find("tunnel"), Value(c.tunnel));
+    const auto config = nlohmann::json::parse(*call->arguments.find("config")->as<std::string>());
+    const auto& route = config.at("route");
+    EXPECT_EQ(route.at("final"), c.finalOutbound);
+    EXPECT_EQ(route.contains("rule_set"), c.ruleSets);
+    EXPECT_EQ(route.dump().find("example.org") != std::string::npos, !c.rule.domains.empty());
+    auto stop = service->disconnect();
+    pump();
+  }
 }
 
 TEST(ResolveHostName, AnswersTheFirstAddressOrNoneAtTheLimit) {

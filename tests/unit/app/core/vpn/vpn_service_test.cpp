@@ -18,6 +18,8 @@ class StillVpnService final : public VpnService {
   std::optional<QString> errorMessage() const override { return error; }
   VpnSessionStats stats() const override { return VpnSessionStats::zero(); }
   bool isRealTunnel() const override { return false; }
+  bool tunnelActive() const override { return false; }
+  std::optional<QString> exitText() const override { return std::nullopt; }
   QCoro::Task<void> connect(ConnectRequest) override { co_return; }
   QCoro::Task<void> disconnect() override { co_return; }
   QCoro::Task<std::optional<int>> measureDelay(QString) override { co_return std::nullopt; }

@@ -33,6 +33,8 @@ class FakeVpn : public VpnService {
   std::optional<QString> errorMessage() const override { return std::nullopt; }
   VpnSessionStats stats() const override { return {}; }
   bool isRealTunnel() const override { return false; }
+  bool tunnelActive() const override { return false; }
+  std::optional<QString> exitText() const override { return std::nullopt; }
   QCoro::Task<void> connect(ConnectRequest) override { co_return; }
   QCoro::Task<void> disconnect() override { co_return; }
   QCoro::Task<std::optional<int>> measureDelay(QString link) override {
