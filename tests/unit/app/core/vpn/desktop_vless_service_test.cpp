@@ -4,13 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <deque>
-
-#include "app/core/vpn/demo_vpn_service.h"
-#include "app/core/vpn/vpn_switch.h"
-
-#include "app/core/l10n/l.h"
-#include "unit/app/support/qt_test_support.h"
+#include "unit/app/core/vpn/service_fixture.h"
 
 namespace zanvi {
 namespace {
@@ -19,137 +13,11 @@ using namespace std::chrono_literals;
 using channel::Value;
 using channel::ValueList;
 using channel::ValueMap;
-using testing::Gate;
+using testing::kLink;
+using testing::networkServer;
 using testing::pump;
 using testing::ScriptedHost;
-
-constexpr const char* kLink =
-    "vless://0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0@vpn.example.com:443?security=tls"
-    "&sni=vpn.example.com#Frankfurt";
-
-VpnServerInfo networkServer() {
-  VpnServerInfo server;
-  server.id = "de-fra-2";
-  server.country = "Германия";
-  server.city = "Франкфурт";
-  return server;
-}
-
-VpnServerInfo demoServer() {
-  VpnServerInfo server = networkServer();
-  server.id = "de-fra-1";
-  server.real = false;
-  return server;
-}
-
-QCoro::Task<TunnelCheck> scriptedCheck(std::deque<TunnelCheck>* answers) {
-  TunnelCheck next = answers->empty() ? TunnelCheck{} : answers->front();
-  if (!answers->empty()) {
-    answers->pop_front();
-  }
-  co_return next;
-}
-
-QCoro::Task<std::optional<QString>> fixedAddress(std::optional<QString> address) {
-  co_return address;
-}
-
-class ServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing::ensureQtApp();
-    L::init(QStringLiteral("en"));
-    DesktopVlessService::Ports ports;
-    ports.checkTunnel = [this](std::optional<ProxyEndpoint> proxy) {
-      checkProxies.push_back(proxy);
-      return scriptedCheck(&checks);
-    };
-    ports.resolve = [this](QString host) {
-      resolved.push_back(host);
-      if (holdLookup) {
-        return testing::through(&lookup);
-      }
-      return fixedAddress(QStringLiteral("203.0.113.7"));
-    };
-    real = std::make_unique<DesktopVlessService>(channel, bridge, clock, "https://rules.test",
-                                                 std::move(ports));
-    demo = std::make_unique<DemoVpnService>(clock, 7);
-    service = std::make_unique<VpnSwitch>(*real, *demo);
-    service->setOnLog([this](const QString& text, ConsoleTone tone) {
-      lines.push_back({text, tone});
-    });
-    QObject::connect(service.get(), &VpnService::changed, [this] {
-      if (phases.empty() || phases.back() != service->phase()) {
-        phases.push_back(service->phase());
-      }
-    });
-    host.answer("disconnect", true);
-    host.answer("stats", ValueList{std::int64_t(1000), std::int64_t(5000)});
-  }
-
-  void TearDown() override {
-    service.reset();
-    demo.reset();
-    real.reset();
-  }
-
-  // Connects with the routing set in `tunnel` and `rule`, and lets the host's answer arrive.
-  void connect(const VpnServerInfo& server, std::optional<QString> link) {
-    pending = service->connect(ConnectRequest{server, std::move(link), tunnel, rule});
-    pump();
-  }
-  void advance(std::chrono::milliseconds d) {
-    clock.advance(d);
-    pump();
-  }
-  bool logged(const QString& text, ConsoleTone tone) const {
-    for (const auto& [t, k] : lines) {
-      if (t == text && k == tone) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  channel::InProcessLink link;
-  ManualClock clock;
-  DesktopChannel channel{link.first()};
-  DesktopBridge bridge{channel};
-  ScriptedHost host{link.second()};
-  std::deque<TunnelCheck> checks;
-  std::vector<std::optional<ProxyEndpoint>> checkProxies;
-  std::vector<QString> resolved;
-  bool holdLookup = false;
-  Gate<std::optional<QString>> lookup;
-  std::unique_ptr<DesktopVlessService> real;
-  std::unique_ptr<DemoVpnService> demo;
-  std::unique_ptr<VpnSwitch> service;  // in front of both, as the app has it
-  std::vector<std::pair<QString, ConsoleTone>> lines;
-  std::vector<ConnectPhase> phases;
-  bool tunnel = true;
-  DomainRoutingRule rule;
-  QCoro::Task<void> pending;
-};
-
-TEST_F(ServiceTest, DemoRunsOnTheClockWithoutTheHost) {
-  connect(demoServer(), QString(kLink));
-  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
-  advance(1099ms);
-  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
-  advance(1ms);
-  EXPECT_EQ(service->state(), VpnConnectionState::connected);
-  EXPECT_EQ(phases, (std::vector<ConnectPhase>{ConnectPhase::none, ConnectPhase::core,
-                                               ConnectPhase::handshake, ConnectPhase::none}));
-  EXPECT_FALSE(service->isRealTunnel());
-  advance(3000ms);
-  const VpnSessionStats stats = service->stats();
-  EXPECT_EQ(stats.bytesUp, 3 * 12288);
-  EXPECT_EQ(stats.bytesDown, 3 * 40960);
-  ASSERT_TRUE(stats.address);
-  EXPECT_TRUE(stats.address->startsWith("10.66."));
-  EXPECT_TRUE(host.calls.empty());
-  EXPECT_TRUE(checkProxies.empty());
-}
+using testing::ServiceTest;
 
 TEST_F(ServiceTest, ProxyModeConnectsChecksAndPollsTotals) {
   tunnel = false;
@@ -396,21 +264,6 @@ TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
   }
 }
 
-TEST_F(ServiceTest, ResultsOfAnOverriddenConnectAreDropped) {
-  tunnel = false;
-  host.answers.erase("connect");  // held
-  connect(networkServer(), QString(kLink));
-  connect(demoServer(), std::nullopt);
-  ASSERT_EQ(host.held.size(), 1u);
-  host.held[0].second->success(true);
-  pump();
-  EXPECT_EQ(service->state(), VpnConnectionState::connecting);
-  EXPECT_EQ(service->currentServer()->id, "de-fra-1");
-  advance(1100ms);
-  EXPECT_EQ(service->state(), VpnConnectionState::connected);
-  EXPECT_FALSE(service->isRealTunnel());
-}
-
 TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
   host.answer("probe.tcp", std::int32_t(31));
   std::optional<int> delay;
@@ -428,52 +281,6 @@ TEST_F(ServiceTest, MeasureDelayProbesTheLinksServer) {
   }(*service, delay);
   pump();
   EXPECT_EQ(delay, std::nullopt);
-}
-
-// The switch in front: which service a request reaches, and that the app sees that one.
-TEST_F(ServiceTest, SwitchSendsDemoRequestsToTheDemoAndKeyedOnesToTheHost) {
-  struct Case {
-    const char* name;
-    VpnServerInfo server;
-    std::optional<QString> link;
-    bool real;
-  };
-  tunnel = false;
-  host.answer("connect", true);
-  for (const Case& c : {Case{"demo entry with a key", demoServer(), QString(kLink), false},
-                        Case{"network entry without a key", networkServer(), std::nullopt, false},
-                        Case{"network entry with a key", networkServer(), QString(kLink), true},
-                        Case{"demo after a real one", demoServer(), std::nullopt, false}}) {
-    checks = {TunnelCheck{true, QString("198.51.100.4"), QString("DE"), {}}};
-    const int connects = host.count("connect");
-    int changes = 0;
-    const auto counting =
-        QObject::connect(service.get(), &VpnService::changed, [&changes] { ++changes; });
-    connect(c.server, c.link);
-    advance(1100ms);
-    QObject::disconnect(counting);
-
-    const VpnService& chosen = c.real ? static_cast<const VpnService&>(*real) : *demo;
-    const VpnService& other = c.real ? static_cast<const VpnService&>(*demo) : *real;
-    EXPECT_EQ(host.count("connect"), connects + (c.real ? 1 : 0)) << c.name;
-    EXPECT_EQ(chosen.state(), VpnConnectionState::connected) << c.name;
-    EXPECT_EQ(other.state(), VpnConnectionState::disconnected) << c.name;
-    EXPECT_EQ(service->state(), VpnConnectionState::connected) << c.name;
-    EXPECT_EQ(service->currentServer(), chosen.currentServer()) << c.name;
-    EXPECT_EQ(service->stats(), chosen.stats()) << c.name;
-    EXPECT_EQ(service->isRealTunnel(), c.real) << c.name;
-    EXPECT_EQ(service->exitText(), chosen.exitText()) << c.name;
-    EXPECT_EQ(service->exitText().has_value(), c.real) << c.name;
-    // connecting, the phases, connected and the redraw ticks all came through
-    EXPECT_GE(changes, 4) << c.name;
-  }
-  // Changes of the service left behind are not passed on.
-  int changes = 0;
-  QObject::connect(service.get(), &VpnService::changed, [&changes] { ++changes; });
-  emit real->changed();
-  EXPECT_EQ(changes, 0);
-  emit demo->changed();
-  EXPECT_EQ(changes, 1);
 }
 
 // The request's routing is what the host is asked to run.
