@@ -50,6 +50,7 @@
 #include "app/features/shell/nav_state.h"
 #include "bench/support/child_process_figures.h"
 #include "channel/binary_messenger.h"
+#include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
 
 namespace {
@@ -155,11 +156,11 @@ struct Child {
       QCoro::waitFor(store.write(list));
     }
     // The host answers every reachability check at once, as a healthy host on a fast network.
-    host = std::make_unique<zanvi::channel::MethodChannel>(link.second(),
-                                                           "da.devezuvi.ved/desktop_vless");
+    host = std::make_unique<zanvi::channel::MethodChannel>(
+        link.second(), std::string(zanvi::channel::desktop_vless::kChannelName));
     host->setMethodCallHandler(
         [](zanvi::channel::MethodCall call, std::unique_ptr<zanvi::channel::MethodResult> result) {
-          if (call.method == "probe.tcp") {
+          if (call.method == zanvi::channel::desktop_vless::method::kProbeTcp) {
             result->success(std::int32_t(23));
           } else {
             result->notImplemented();
