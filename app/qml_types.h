@@ -269,6 +269,20 @@ struct PixelLogoForeign {
   QML_NAMED_ELEMENT(PixelLogo)
 };
 
+// The tunnel's enumerations (VpnEnums.connected…), for the screens that compare by them.
+namespace VpnEnumsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(zanvi::vpn_enums)
+QML_NAMED_ELEMENT(VpnEnums)
+}  // namespace VpnEnumsForeign
+
+// The servers screen's sections: list models with a `count`.
+struct ServerSearchFilterForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::ServerSearchFilter)
+  QML_ANONYMOUS
+};
+
 struct KeyFocusForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::KeyFocus)

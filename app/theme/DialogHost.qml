@@ -87,14 +87,16 @@ Item {
         MouseArea { objectName: "sheetShield"; anchors.fill: parent }  // taps on the card do not dismiss it
         Accessible.role: Accessible.Dialog
         Accessible.ignored: !visible
-        Accessible.name: sheetLoader.item && sheetLoader.item.title !== undefined ? sheetLoader.item.title : ""
+        // A sheet may name itself with a `title`; sheets are of any type.
+        function titleOf(sheet) { return sheet && sheet.title !== undefined ? sheet.title : "" }
+        Accessible.name: titleOf(sheetLoader.item)
         // Inset by the focus ring's width less than the card's padding, so a full-width
         // control's ring is not cut off.
         Flickable {
             id: flick
             anchors { fill: parent; margins: 18; bottomMargin: 18 + sheetCard.hang }
             contentWidth: width
-            contentHeight: sheetLoader.item ? sheetLoader.item.implicitHeight + 12 : 0
+            contentHeight: sheetLoader.item ? (sheetLoader.item as Item).implicitHeight + 12 : 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             Loader {
@@ -205,7 +207,7 @@ Item {
                 Accessible.onPressAction: press()
                 function press() {
                     snack.visible = false
-                    if (snack.action) snack.action()
+                    if (snack.action) snack.action.call(snack)
                 }
                 FocusRing { id: snackRing; radius: 2; onPressed: snackAction.press() }
                 MouseArea {

@@ -3,7 +3,7 @@ import QtQuick
 
 // The shared dialog routines; the frame's DialogHost draws them.
 QtObject {
-    property Item host: null
+    property DialogHost host: null
 
     // A floating cream message; without an action it goes after 4 s, with one it stays until
     // the action is pressed, it is dismissed or another message replaces it.

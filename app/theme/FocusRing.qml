@@ -15,7 +15,9 @@ Item {
     property int index: -1
     property bool vertical: true
     property bool horizontal: true
-    property real radius: control && control.radius !== undefined ? control.radius : 4
+    // A rounded control's own `radius`, where it has one: controls are of any type.
+    function radiusOf(item) { return item && item.radius !== undefined ? item.radius : 4 }
+    property real radius: radiusOf(control)
     signal pressed()
     anchors.fill: parent
     z: 100
@@ -43,10 +45,13 @@ Item {
         }
     }
 
-    // Rows made or reused out of order are put back in Tab order.
+    // Rows made or reused out of order are put back in Tab order, once the view has placed
+    // them. A timer of the ring's own (not a deferred call) so that a row destroyed meanwhile
+    // leaves nothing behind to run.
     function keepListOrder() { if (ring.view) KeyFocus.keepListOrder(ring.control, ring.view, ring.index) }
-    onIndexChanged: Qt.callLater(keepListOrder)
-    onViewChanged: Qt.callLater(keepListOrder)
+    Timer { id: reorder; interval: 0; onTriggered: ring.keepListOrder() }
+    onIndexChanged: reorder.restart()
+    onViewChanged: reorder.restart()
 
     function stepRows(forward) {
         const next = ring.index + (forward ? 1 : -1)

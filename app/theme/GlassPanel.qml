@@ -24,7 +24,7 @@ Rectangle {
     function press() {
         if (!actionable) return
         AppFx.tap()
-        panel.action()
+        panel.action.call(panel)
     }
     FocusRing { id: ring; onPressed: panel.press() }
     Item { id: holder; anchors.fill: parent; anchors.margins: panel.padding }

@@ -3,6 +3,7 @@ import Zanvi
 
 // Small spaced capitals, optionally after a "/" mark in its own colour.
 Row {
+    id: label
     property string text
     property color color: Theme.secondary
     property color slashColor: color
@@ -11,14 +12,14 @@ Row {
     property int weight: Font.Medium
     spacing: size * 0.5
     Text {
-        visible: slash
+        visible: label.slash
         text: "/"
-        color: slashColor
-        font { family: Theme.mono; preferShaping: false; pixelSize: size; weight: Font.Bold }
+        color: label.slashColor
+        font { family: Theme.mono; preferShaping: false; pixelSize: label.size; weight: Font.Bold }
     }
     Text {
-        text: parent.text.toUpperCase()
-        color: parent.color
-        font { family: Theme.mono; preferShaping: false; pixelSize: size; weight: parent.weight; letterSpacing: size * 0.08 }
+        text: label.text.toUpperCase()
+        color: label.color
+        font { family: Theme.mono; preferShaping: false; pixelSize: label.size; weight: label.weight; letterSpacing: label.size * 0.08 }
     }
 }

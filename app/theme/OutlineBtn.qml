@@ -28,7 +28,7 @@ Rectangle {
         if (!enabledAction) return
         AppFx.tap()
         button.clicked()
-        button.action()
+        button.action.call(button)
     }
     FocusRing { id: ring; onPressed: button.press() }
 

@@ -4,7 +4,8 @@ import QtQuick
 // Pages pushed over the main shell; the frame draws them. A page's root may declare
 // `property bool back` (shown with a back arrow) and `signal backPressed()`.
 QtObject {
-    property Item frame: null
+    // The frame (qml/Frame.qml) registers itself; untyped, as its folder imports this one.
+    property var frame: null
 
     // A named route of the app ("/login", "/register", "/forgot-password", "/faq").
     function push(route) {

@@ -28,6 +28,8 @@ Rectangle {
             model: toggle.labels
             Rectangle {
                 id: segment
+                required property int index
+                required property string modelData
                 objectName: toggle.objectName + "Segment" + index
                 readonly property bool selected: index === toggle.index
                 width: (toggle.width - 6) / toggle.labels.length
@@ -56,13 +58,13 @@ Rectangle {
                 FocusRing { id: ring; onPressed: toggle.choose(index) }
                 Text {
                     anchors.centerIn: parent
-                    text: modelData.toUpperCase()
+                    text: segment.modelData.toUpperCase()
                     color: segment.selected ? Theme.background : Theme.secondary
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: toggle.choose(index)
+                    onClicked: toggle.choose(segment.index)
                 }
             }
         }

@@ -29,7 +29,7 @@ Item {
     function press() {
         if (!row.action) return
         AppFx.tap()
-        row.action()
+        row.action.call(row)
     }
     FocusRing { id: ring; radius: 0; onPressed: row.press() }
 
@@ -80,7 +80,12 @@ Item {
             id: tailLoader
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: row.trailing
-            onLoaded: if (item.label !== undefined && item.label === "") item.label = Qt.binding(function() { return row.title })
+            // A trailing control (of any type) with an empty `label` is named after the row.
+            function nameAfterRow(control) {
+                if (control.label !== undefined && control.label === "")
+                    control.label = Qt.binding(function() { return row.title })
+            }
+            onLoaded: nameAfterRow(item)
         }
         Icon {
             visible: !row.trailing && !!row.action

@@ -19,5 +19,7 @@ Column {
         }
     }
     Column { id: body; width: parent.width; spacing: 12 }
-    Item { width: 1; height: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 }
+    // The on-screen keyboard's height while it shows (Qt.inputMethod is typed only as an object).
+    function keyboardHeight(method) { return method.visible ? method.keyboardRectangle.height : 0 }
+    Item { width: 1; height: frame.keyboardHeight(Qt.inputMethod) }
 }

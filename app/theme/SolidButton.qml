@@ -31,7 +31,7 @@ Rectangle {
         if (!enabledAction || busy) return
         AppFx.tap()
         button.clicked()
-        button.action()
+        button.action.call(button)
     }
     FocusRing { id: ring; onPressed: button.press() }
 

@@ -28,7 +28,7 @@ Rectangle {
     function flip() {
         if (!toggle.action) return
         AppFx.select()
-        toggle.action(!toggle.checked)
+        toggle.action.call(toggle, !toggle.checked)
     }
     FocusRing { id: ring; onPressed: toggle.flip() }
     Rectangle {

@@ -7,7 +7,7 @@ import "../../theme"
 // is a stop of its own (Enter or Space opens it), drawn in cream while it has the focus.
 Text {
     id: note
-    property QtObject presenter
+    required property SignInPresenter presenter
     function link(target, label, focused) {
         const shown = label.toUpperCase()
         return "<a href=\"" + target + "\">" + (focused ? "<font color=\"" + Theme.cream + "\">" + shown + "</font>" : shown) + "</a>"

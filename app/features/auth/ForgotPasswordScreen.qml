@@ -6,7 +6,7 @@ import "../../theme"
 AuthShell {
     id: page
     title: L.t("сброс пароля", "password reset")
-    readonly property QtObject presenter: AppRoot.createPresenter("passwordReset", page)
+    readonly property PasswordResetPresenter presenter: AppRoot.createPresenter("passwordReset", page) as PasswordResetPresenter
 
     function submit() { presenter.submit(email.text) }
 

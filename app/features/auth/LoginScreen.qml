@@ -6,12 +6,13 @@ import "../../theme"
 AuthShell {
     id: page
     title: L.t("вход", "sign in")
-    readonly property QtObject presenter: AppRoot.createPresenter("signIn", page)
+    readonly property SignInPresenter presenter: AppRoot.createPresenter("signIn", page) as SignInPresenter
 
     function submit() { presenter.signIn(email.text, password.text) }
 
     // An error left from an earlier attempt is not shown again.
-    Component.onCompleted: Qt.callLater(AuthState.clearError)
+    // Once the page is up: the error of the page left behind is not this one's.
+    Timer { running: true; interval: 0; onTriggered: AuthState.clearError() }
     Connections {
         target: page.presenter
         function onDone() { page.backPressed() }

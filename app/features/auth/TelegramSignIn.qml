@@ -6,7 +6,7 @@ import "../../theme"
 // hands out, and the presenter's answer when it closes.
 QtObject {
     id: glue
-    property QtObject presenter
+    required property SignInPresenter presenter
     property Component sheet: Component { TelegramWaitSheet {} }
     property Connections links: Connections {
         target: glue.presenter

@@ -7,8 +7,8 @@ import "../../theme"
 Column {
     id: sheet
     objectName: "telegramSheet"
-    property QtObject poller: null
-    property QtObject presenter: null
+    property TelegramLoginPoller poller: null
+    property SignInPresenter presenter: null
     readonly property string title: L.t("Подтвердите вход в Telegram", "Confirm sign-in in Telegram")  // names the dialog
     signal finished(var result)
     readonly property string error: poller ? poller.error : ""

@@ -9,7 +9,7 @@ import "../../theme"
 Item {
     id: mark
     objectName: "brandMark"
-    property QtObject presenter
+    required property HomePresenter presenter
     property bool wide: false
     // The mascot moves only while the home screen is seen.
     property bool shown: true

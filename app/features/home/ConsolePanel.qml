@@ -6,7 +6,7 @@ import "../../theme"
 Rectangle {
     id: panel
     objectName: "consolePanel"
-    property QtObject presenter
+    required property HomePresenter presenter
     property bool wide: false
     // The cursor blinks only while the home screen is seen.
     property bool shown: true
@@ -45,32 +45,34 @@ Rectangle {
         Repeater {
             model: 10
             Row {
+                id: line
+                required property int index
                 readonly property var entry: index < panel.lines.length ? panel.lines[index] : null
                 visible: index < panel.rows
                 width: column.width
                 height: 17
                 spacing: 8
                 Accessible.role: Accessible.StaticText
-                Accessible.name: entry ? entry.time + " " + entry.mark + " " + entry.text : ""
-                Accessible.ignored: !entry
-                opacity: entry ? (entry.newest ? 0.92 : 0.55) : 0
+                Accessible.name: line.entry ? line.entry.time + " " + line.entry.mark + " " + line.entry.text : ""
+                Accessible.ignored: !line.entry
+                opacity: line.entry ? (line.entry.newest ? 0.92 : 0.55) : 0
                 Text {
-                    text: entry ? entry.time : ""
+                    text: line.entry ? line.entry.time : ""
                     Accessible.ignored: true
                     color: Theme.cream
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
                 Text {
-                    text: entry ? entry.mark : ""
+                    text: line.entry ? line.entry.mark : ""
                     Accessible.ignored: true
-                    color: !entry ? Theme.cream : (entry.tone === "err" ? Theme.errorText
-                                                 : (entry.tone === "warn" ? Theme.busy : Theme.cream))
+                    color: !line.entry ? Theme.cream : (line.entry.tone === "err" ? Theme.errorText
+                                                 : (line.entry.tone === "warn" ? Theme.busy : Theme.cream))
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
                 }
                 Text {
                     objectName: "consoleText"
                     width: Math.max(0, column.width - x)
-                    text: entry ? entry.text : ""
+                    text: line.entry ? line.entry.text : ""
                     Accessible.ignored: true
                     color: Theme.cream
                     elide: Text.ElideRight

@@ -7,7 +7,7 @@ import "../../theme"
 // may take, is shorter than their full size.
 Column {
     id: hero
-    property QtObject presenter
+    required property HomePresenter presenter
     property bool wide: false
     property real room: 0
     spacing: wide ? 10 : 6
@@ -84,6 +84,7 @@ Column {
             Repeater {
                 model: 9
                 Text {
+                    required property int index
                     visible: index < timer.text.length
                     width: visible ? (text === ":" ? digit.advanceWidth * 0.5 : digit.advanceWidth) : 0
                     horizontalAlignment: Text.AlignHCenter

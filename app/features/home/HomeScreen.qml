@@ -6,7 +6,7 @@ import "../../theme"
 Item {
     id: home
     objectName: "homeScreen"
-    property QtObject presenter
+    required property HomePresenter presenter
     property bool wide: true
     clip: true
     // Seen by the user: the home tab is the one shown and the window is neither minimised nor

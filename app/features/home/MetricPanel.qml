@@ -6,7 +6,7 @@ import "../../theme"
 Rectangle {
     id: metric
     objectName: "metricPanel"
-    property QtObject presenter
+    required property HomePresenter presenter
     implicitWidth: 160
     implicitHeight: 64
     radius: 8

@@ -7,7 +7,7 @@ import "../../theme"
 Rectangle {
     id: chip
     objectName: "serverChip"
-    property QtObject presenter
+    required property HomePresenter presenter
     implicitHeight: 64
     activeFocusOnTab: presenter.pickable
     Keys.onPressed: (event) => ring.key(event)

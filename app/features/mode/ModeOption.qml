@@ -28,7 +28,7 @@ Rectangle {
     function choose() {
         if (!option.usable) return
         AppFx.select()
-        option.action()
+        option.action.call(option)
     }
     FocusRing { id: ring; group: option.parent; horizontal: false; onPressed: option.choose() }
 

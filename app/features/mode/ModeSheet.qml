@@ -11,7 +11,7 @@ Column {
     property var helperStatus: ({})
     property bool vpnActive: false
     signal finished(var result)
-    readonly property QtObject presenter: AppRoot.createPresenter("modeSheet", sheet)
+    readonly property ModeSheetPresenter presenter: AppRoot.createPresenter("modeSheet", sheet) as ModeSheetPresenter
     spacing: 14
 
     onHelperStatusChanged: if (presenter) presenter.setStatusMap(helperStatus || {})
@@ -98,6 +98,7 @@ Column {
             width: parent.width
             height: 24
             Item {
+                id: spinner
                 anchors.centerIn: parent
                 width: 16; height: 16
                 Rectangle {
@@ -111,7 +112,7 @@ Column {
                 }
                 QtObject { id: spin; property real angle: 0 }
                 NumberAnimation { target: spin; property: "angle"; from: 0; to: Math.PI * 2
-                    duration: 900; loops: Animation.Infinite; running: parent.visible }
+                    duration: 900; loops: Animation.Infinite; running: spinner.visible }
             }
         }
     }

@@ -63,6 +63,8 @@ Rectangle {
             Repeater {
                 model: card.plan.features || []
                 Row {
+                    id: feature
+                    required property string modelData
                     width: parent.width
                     spacing: 10
                     Rectangle {
@@ -72,7 +74,7 @@ Rectangle {
                     }
                     Text {
                         width: parent.width - 16
-                        text: modelData
+                        text: feature.modelData
                         color: Theme.cream
                         wrapMode: Text.Wrap
                         font { family: Theme.body; pixelSize: 14 }

@@ -9,7 +9,7 @@ Rectangle {
     property bool back: false
     property bool wide: false
     signal backPressed()
-    readonly property QtObject presenter: AppRoot.createPresenter("subscription", page)
+    readonly property SubscriptionPresenter presenter: AppRoot.createPresenter("subscription", page) as SubscriptionPresenter
     color: Theme.background
 
     // A new period or a purchase rebuilds the chips and the cards: the keyboard focus goes
@@ -24,12 +24,21 @@ Rectangle {
         refocus(cardRepeater, index)
     }
     function refocus(repeater, index) {
-        Qt.callLater(function() {
-            const focused = Window.activeFocusItem
+        refocusLater.repeater = repeater
+        refocusLater.index = index
+        refocusLater.restart()
+    }
+    Timer {
+        id: refocusLater
+        property Repeater repeater: null
+        property int index: -1
+        interval: 0
+        onTriggered: {
+            const focused = page.Window.activeFocusItem
             if (focused && focused.visible) return
-            const item = repeater.itemAt(index)
+            const item = repeater ? repeater.itemAt(index) : null
             if (item) KeyFocus.enter(item)
-        })
+        }
     }
 
     Flickable {
@@ -74,8 +83,10 @@ Rectangle {
                         model: page.presenter.periods
                         Rectangle {
                             id: chip
-                            objectName: "periodChip" + index
-                            readonly property bool selected: modelData.selected
+                            required property int index
+                            required property var modelData
+                            objectName: "periodChip" + chip.index
+                            readonly property bool selected: chip.modelData.selected
                             height: 36
                             width: chipRow.implicitWidth + 28
                             radius: 6
@@ -84,11 +95,11 @@ Rectangle {
                             activeFocusOnTab: true
                             Keys.onPressed: (event) => ring.key(event)
                             Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData.label + (modelData.discount !== "" ? " " + modelData.discount : "")
+                            Accessible.name: chip.modelData.label + (chip.modelData.discount !== "" ? " " + chip.modelData.discount : "")
                             Accessible.checkable: true
                             Accessible.checked: selected
-                            Accessible.onPressAction: page.choosePeriod(index)
-                            FocusRing { id: ring; group: chips; onPressed: page.choosePeriod(index) }
+                            Accessible.onPressAction: page.choosePeriod(chip.index)
+                            FocusRing { id: ring; group: chips; onPressed: page.choosePeriod(chip.index) }
                             color: selected ? Theme.cream : "transparent"
                             border { color: selected ? Theme.cream : Theme.border; width: 1 }
                             Row {
@@ -96,14 +107,14 @@ Rectangle {
                                 anchors.centerIn: parent
                                 spacing: 8
                                 Text {
-                                    text: modelData.label
+                                    text: chip.modelData.label
                                     color: chip.selected ? Theme.background : Theme.cream
                                     font { family: Theme.body; pixelSize: 14; weight: Font.Medium }
                                 }
                                 Text {
-                                    objectName: "periodDiscount" + index
-                                    visible: modelData.discount !== ""
-                                    text: modelData.discount
+                                    objectName: "periodDiscount" + chip.index
+                                    visible: chip.modelData.discount !== ""
+                                    text: chip.modelData.discount
                                     color: chip.selected ? Theme.background : Theme.good
                                     font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Bold }
                                     anchors.verticalCenter: parent.verticalCenter
@@ -112,7 +123,7 @@ Rectangle {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: page.presenter.selectPeriod(index)
+                                onClicked: page.presenter.selectPeriod(chip.index)
                             }
                         }
                     }
@@ -198,6 +209,8 @@ Rectangle {
                         id: cardRepeater
                         model: page.presenter.plans
                         PlanCard {
+                            required property int index
+                            required property var modelData
                             width: cards.cardWidth
                             plan: modelData
                             fill: page.wide

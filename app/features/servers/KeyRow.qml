@@ -33,7 +33,7 @@ Item {
     FocusRing {
         id: ring
         radius: 0
-        view: row.ListView.view
+        view: row.ListView.view as ListView
         index: row.index
         group: row.parent
         horizontal: false
@@ -76,7 +76,7 @@ Item {
             spacing: 6
             Repeater {
                 model: row.keyTags
-                Tag { text: modelData.text; tone: modelData.tone }
+                Tag { required property var modelData; text: modelData.text; tone: modelData.tone }
             }
             Text {
                 height: 22
@@ -99,13 +99,15 @@ Item {
         Repeater {
             model: row.warnings
             Row {
+                id: warning
+                required property string modelData
                 objectName: "keyWarning"
                 spacing: 6
                 width: body.width
                 Icon { id: info; name: "info"; size: 14; color: Theme.busy }
                 Text {
                     width: parent.width - info.width - 6
-                    text: modelData
+                    text: warning.modelData
                     color: Theme.busy
                     wrapMode: Text.Wrap
                     font { family: Theme.body; pixelSize: 12 }

@@ -7,14 +7,16 @@ import "../../theme"
 Column {
     id: header
     // The keys screen: its presenter, its back button and whether it is embedded.
-    property Item screen
+    required property KeysPresenter presenter
+    property bool embedded: false
+    signal backPressed()
     topPadding: 16
     bottomPadding: 12
     spacing: 12
 
-    function submit() { header.screen.presenter.importText(input.text) }
+    function submit() { header.presenter.importText(input.text) }
     Connections {
-        target: header.screen.presenter
+        target: header.presenter
         function onFieldFilled(text) { input.text = text }
         function onFieldCleared() { input.text = "" }
     }
@@ -22,10 +24,10 @@ Column {
     TopBar {
         width: parent.width
         title: L.t("Ключи", "Keys")
-        subtitle: header.screen.presenter.subtitle
-        back: !header.screen.embedded
+        subtitle: header.presenter.subtitle
+        back: !header.embedded
         brand: true
-        onBackPressed: header.screen.backPressed()
+        onBackPressed: header.backPressed()
     }
 
     SectionLabel { width: parent.width; text: L.t("Добавить ключ", "Add a key") }
@@ -54,10 +56,10 @@ Column {
             }
             Text {
                 objectName: "keyStatus"
-                visible: header.screen.presenter.status !== ""
+                visible: header.presenter.status !== ""
                 width: parent.width
-                text: header.screen.presenter.status
-                color: header.screen.presenter.statusError ? Theme.errorText : Theme.good
+                text: header.presenter.status
+                color: header.presenter.statusError ? Theme.errorText : Theme.good
                 wrapMode: Text.Wrap
                 font { family: Theme.body; pixelSize: 13 }
             }
@@ -73,7 +75,7 @@ Column {
                     objectName: "keyImport"
                     width: buttons.cell
                     text: L.t("Добавить", "Add")
-                    busy: header.screen.presenter.busy
+                    busy: header.presenter.busy
                     action: function() { header.submit() }
                 }
                 OutlineBtn {
@@ -81,7 +83,7 @@ Column {
                     width: buttons.cell
                     implicitHeight: 52
                     text: L.t("Из буфера обмена", "From clipboard")
-                    action: header.screen.presenter.busy ? null : function() { header.screen.presenter.paste() }
+                    action: header.presenter.busy ? null : function() { header.presenter.paste() }
                 }
             }
         }
@@ -99,17 +101,17 @@ Column {
         OutlineBtn {
             id: check
             objectName: "keysCheck"
-            visible: header.screen.presenter.hasKeys
+            visible: header.presenter.hasKeys
             implicitHeight: 38
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-            text: header.screen.presenter.checking ? L.t("Проверяю…", "Checking…") : L.t("Проверить", "Check")
-            action: header.screen.presenter.checking ? null : function() { header.screen.presenter.check() }
+            text: header.presenter.checking ? L.t("Проверяю…", "Checking…") : L.t("Проверить", "Check")
+            action: header.presenter.checking ? null : function() { header.presenter.check() }
         }
     }
 
     DarkCard {
         objectName: "keysEmpty"
-        visible: !header.screen.presenter.hasKeys
+        visible: !header.presenter.hasKeys
         width: parent.width
         height: emptyColumn.implicitHeight + 36
         Column {

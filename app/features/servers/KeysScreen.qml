@@ -12,7 +12,7 @@ Rectangle {
     readonly property bool embedded: !back
     signal backPressed()
     color: Theme.background
-    readonly property QtObject presenter: AppRoot.createPresenter("keys", page)
+    readonly property KeysPresenter presenter: AppRoot.createPresenter("keys", page) as KeysPresenter
 
     // The keys are checked once the screen is shown and its first frame is out.
     Component.onCompleted: if (visible) firstFrame.start()
@@ -52,7 +52,13 @@ Rectangle {
         model: page.presenter.rows
         // No current row: the view would hand it the focus, away from the field being typed in.
         currentIndex: -1
-        header: KeysHeader { x: page.side; width: page.columnWidth; screen: page }
+        header: KeysHeader {
+            x: page.side
+            width: page.columnWidth
+            presenter: page.presenter
+            embedded: page.embedded
+            onBackPressed: page.backPressed()
+        }
         delegate: KeyRow {
             x: page.side
             width: page.columnWidth

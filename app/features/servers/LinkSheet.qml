@@ -8,7 +8,7 @@ Column {
     objectName: "linkSheet"
     property var entry: null
     signal finished(var result)
-    readonly property QtObject presenter: AppRoot.createPresenter("serverLink", sheet)
+    readonly property ServerLinkPresenter presenter: AppRoot.createPresenter("serverLink", sheet) as ServerLinkPresenter
     spacing: 14
     onEntryChanged: if (entry) presenter.load(entry.id)
 

@@ -4,10 +4,11 @@ import "../../theme"
 
 // A row's tags, {text, tone} each, wrapped as room allows.
 Flow {
+    id: flow
     property var tags: []
     spacing: 6
     Repeater {
-        model: parent.tags
-        Tag { text: modelData.text; tone: modelData.tone }
+        model: flow.tags
+        Tag { required property var modelData; text: modelData.text; tone: modelData.tone }
     }
 }

@@ -32,7 +32,7 @@ Item {
     FocusRing {
         id: ring
         radius: 0
-        view: row.ListView.view
+        view: row.ListView.view as ListView
         index: row.index
         group: row.ListView.view ? row.ListView.view.contentItem : row.parent
         horizontal: false

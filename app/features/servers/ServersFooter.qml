@@ -6,8 +6,9 @@ import "../../theme"
 // when the list did not refresh) and the demo servers with their note. Both are short.
 Column {
     id: footer
-    // The servers screen: its presenter and its link sheet.
-    property Item screen
+    // The servers screen's presenter; a row's key button asks the screen for its link sheet.
+    required property ServersPresenter presenter
+    signal showKey(var entry)
     topPadding: 12
     bottomPadding: 40
     spacing: 12
@@ -15,7 +16,7 @@ Column {
     SectionLabel { width: parent.width; text: L.t("Сеть Zanvi", "Zanvi network") }
     DarkCard {
         objectName: "retryCard"
-        visible: footer.screen.presenter.refreshError !== ""
+        visible: footer.presenter.refreshError !== ""
         width: parent.width
         height: 68
         Icon {
@@ -39,25 +40,25 @@ Column {
             implicitHeight: 40
             anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
             text: L.t("Повторить", "Retry")
-            action: footer.screen.presenter.loading ? null : function() { footer.screen.presenter.refresh() }
+            action: footer.presenter.loading ? null : function() { footer.presenter.refresh() }
         }
     }
     Column {
         objectName: "networkCard"
         width: parent.width
         Repeater {
-            model: footer.screen.presenter.networkRows
+            model: footer.presenter.networkRows
             ServerRow {
                 width: footer.width
-                last: index === footer.screen.presenter.networkRows.count - 1
-                onTapped: footer.screen.presenter.select(serverId)
-                onKeyPressed: footer.screen.showKey({ id: serverId, code: code, label: label })
+                last: index === footer.presenter.networkRows.count - 1
+                onTapped: footer.presenter.select(serverId)
+                onKeyPressed: footer.showKey({ id: serverId, code: code, label: label })
             }
         }
     }
     Text {
         objectName: "networkEmpty"
-        visible: footer.screen.presenter.networkRows.count === 0
+        visible: footer.presenter.networkRows.count === 0
         width: parent.width
         text: L.t("Ничего не найдено", "Nothing found")
         color: Theme.secondary
@@ -70,11 +71,11 @@ Column {
         width: parent.width
         opacity: 0.6
         Repeater {
-            model: footer.screen.presenter.demoRows
+            model: footer.presenter.demoRows
             ServerRow {
                 width: footer.width
-                last: index === footer.screen.presenter.demoRows.count - 1
-                onTapped: footer.screen.presenter.select(serverId)
+                last: index === footer.presenter.demoRows.count - 1
+                onTapped: footer.presenter.select(serverId)
             }
         }
     }

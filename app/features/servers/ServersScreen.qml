@@ -11,7 +11,7 @@ Rectangle {
     property bool wide: false
     signal backPressed()
     color: Theme.background
-    readonly property QtObject presenter: AppRoot.createPresenter("servers", page)
+    readonly property ServersPresenter presenter: AppRoot.createPresenter("servers", page) as ServersPresenter
 
     // The latency probe runs once the tab is shown and its first frame is out.
     Component.onCompleted: if (visible) firstFrame.start()
@@ -116,7 +116,12 @@ Rectangle {
             last: index === list.count - 1
             onTapped: page.presenter.select(serverId)
         }
-        footer: ServersFooter { x: page.side; width: page.columnWidth; screen: page }
+        footer: ServersFooter {
+            x: page.side
+            width: page.columnWidth
+            presenter: page.presenter
+            onShowKey: (entry) => page.showKey(entry)
+        }
     }
     Spinner {
         readonly property real pulled: list.originY - list.contentY

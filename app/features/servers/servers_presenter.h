@@ -19,9 +19,9 @@ class ServersPresenter : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
-  Q_PROPERTY(QObject* customRows READ customRows CONSTANT)
-  Q_PROPERTY(QObject* networkRows READ networkRows CONSTANT)
-  Q_PROPERTY(QObject* demoRows READ demoRows CONSTANT)
+  Q_PROPERTY(zanvi::ServerSearchFilter* customRows READ customRows CONSTANT)
+  Q_PROPERTY(zanvi::ServerSearchFilter* networkRows READ networkRows CONSTANT)
+  Q_PROPERTY(zanvi::ServerSearchFilter* demoRows READ demoRows CONSTANT)
   Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
   Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)  // "" when none
 

@@ -66,6 +66,8 @@ Rectangle {
                         Repeater {
                             model: page.entries
                             FaqRow {
+                                required property int index
+                                required property var modelData
                                 objectName: "faqRow" + index
                                 width: list.width
                                 number: (index < 9 ? "0" : "") + (index + 1)

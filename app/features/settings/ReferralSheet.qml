@@ -9,7 +9,7 @@ Column {
     objectName: "referralSheet"
     readonly property string title: L.t("Пригласить друга", "Invite a friend")  // names the dialog
     signal finished(var result)
-    readonly property QtObject presenter: AppRoot.createPresenter("referral", sheet)
+    readonly property ReferralPresenter presenter: AppRoot.createPresenter("referral", sheet) as ReferralPresenter
     readonly property string phase: presenter.phase
 
     Component.onCompleted: presenter.fetch()
@@ -76,15 +76,17 @@ Column {
                         { name: "daysEarnedCount", value: sheet.presenter.daysEarned, label: L.t("дней получено", "days earned") }
                     ]
                     Column {
+                        id: stat
+                        required property var modelData
                         width: parent.width / 3
                         spacing: 2
                         Text {
-                            objectName: modelData.name
-                            text: String(modelData.value)
+                            objectName: stat.modelData.name
+                            text: String(stat.modelData.value)
                             color: Theme.cream
                             font { family: Theme.display; pixelSize: 28; weight: Font.Bold }
                         }
-                        MonoLabel { text: modelData.label; size: 10 }
+                        MonoLabel { text: stat.modelData.label; size: 10 }
                     }
                 }
             }

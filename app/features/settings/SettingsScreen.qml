@@ -11,7 +11,7 @@ Rectangle {
     property bool wide: false
     signal backPressed()
     color: Theme.background
-    readonly property QtObject presenter: AppRoot.createPresenter("settings", page)
+    readonly property SettingsPresenter presenter: AppRoot.createPresenter("settings", page) as SettingsPresenter
 
     function confirmSignOut() {
         const presenter = page.presenter

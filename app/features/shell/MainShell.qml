@@ -13,8 +13,8 @@ FocusScope {
     // Until the shell is laid out its width is 0: the window's width stands in, so the first
     // build is already in the right layout and nothing is laid out twice.
     readonly property bool wide: AppLayout.wide(width > 0 ? width : Window.width)
-    readonly property QtObject controller: AppRoot.createPresenter("shell", shell)
-    readonly property QtObject presenter: AppRoot.createPresenter("home", shell)
+    readonly property ShellController controller: AppRoot.createPresenter("shell", shell) as ShellController
+    readonly property HomePresenter presenter: AppRoot.createPresenter("home", shell) as HomePresenter
     // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
     readonly property var navIndices: wide ? [0, 1, 2, 3, 5] : [0, 1, 2, 3]
     readonly property bool connected: controller.effectiveState === 2
@@ -76,7 +76,9 @@ FocusScope {
         // Narrow: index 5 (keys) falls back to the settings page, 3.
         readonly property int currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index)
                                                        : Math.min(NavState.index, 3)
-        onCurrentIndexChanged: Qt.callLater(shell.placeFocus)
+        // Once the new page is shown.
+        onCurrentIndexChanged: placeFocusLater.restart()
+        Timer { id: placeFocusLater; interval: 0; onTriggered: shell.placeFocus() }
         function pageAt(index) {
             return [home, servers, plans, settings, keys][index]
         }
@@ -139,9 +141,12 @@ FocusScope {
             colour: Theme.cream
             originY: 0.8
             steady: shell.connected ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2 : 0
-            property real breath: 0
+            property real breath
             enabled: false
-            function flash() { burstAnimation.restart() }
+            Connections {
+                target: shell.controller
+                function onBurst() { burstAnimation.restart() }
+            }
             NumberAnimation on burst {
                 id: burstAnimation
                 from: 0; to: 1; duration: 1200; running: false
@@ -164,23 +169,20 @@ FocusScope {
         onShownChanged: if (shown) build()
         Component.onCompleted: if (shown) build()
         function build() {
-            if (source.toString() === "")
+            if (source == "")
                 setSource(Qt.resolvedUrl(page), { wide: Qt.binding(function() { return shell.wide }) })
         }
-    }
-
-    Connections {
-        target: shell.controller
-        function onBurst() { if (glowLoader.item) glowLoader.item.flash() }
     }
 
     Repeater {
         model: 6
         Item {
+            id: position
+            required property int index
             Shortcut {
-                sequences: ["Ctrl+" + (index + 1), "Meta+" + (index + 1)]
-                enabled: shell.active && index < shell.navIndices.length
-                onActivated: shell.goPosition(index)
+                sequences: ["Ctrl+" + (position.index + 1), "Meta+" + (position.index + 1)]
+                enabled: shell.active && position.index < shell.navIndices.length
+                onActivated: shell.goPosition(position.index)
             }
         }
     }

@@ -27,8 +27,9 @@ Rectangle {
             model: bar.tabs
             Item {
                 id: barItem
-                objectName: "barItem" + modelData.index
-                readonly property bool selected: NavState.index === modelData.index
+                required property var modelData
+                objectName: "barItem" + barItem.modelData.index
+                readonly property bool selected: NavState.index === barItem.modelData.index
                 readonly property color ink: selected ? Theme.cream
                                                       : (bar.onHome ? Theme.alpha(Theme.cream, 0.55) : Theme.secondary)
                 width: bar.width / bar.tabs.length
@@ -36,14 +37,14 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => ring.key(event)
                 Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
+                Accessible.name: barItem.modelData.label
                 Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.onPressAction: open()
                 function open() {
                     if (selected) return
                     AppFx.select()
-                    NavState.go(modelData.index)
+                    NavState.go(barItem.modelData.index)
                 }
                 // Left and Right move along the bar.
                 FocusRing {
@@ -58,14 +59,14 @@ Rectangle {
                     spacing: 4
                     Icon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: modelData.icon
-                        filled: barItem.selected && modelData.fills
+                        name: barItem.modelData.icon
+                        filled: barItem.selected && barItem.modelData.fills
                         color: barItem.ink
                         size: 22
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: modelData.label.toUpperCase()
+                        text: barItem.modelData.label.toUpperCase()
                         color: barItem.ink
                         font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8
                                weight: barItem.selected ? Font.Bold : Font.Medium }

@@ -6,7 +6,7 @@ import "../../theme"
 Rectangle {
     id: side
     objectName: "sideNav"
-    property QtObject presenter
+    required property HomePresenter presenter
     property var navIndices: []
     color: Theme.background
     Rectangle { width: 1; color: Theme.divider; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } }
@@ -46,6 +46,8 @@ Rectangle {
             model: side.navIndices
             Rectangle {
                 id: item
+                required property int index
+                required property int modelData
                 objectName: "sideItem" + modelData
                 readonly property bool selected: NavState.index === modelData
                 readonly property var tab: side.tabs[modelData]
@@ -91,7 +93,7 @@ Rectangle {
                 }
                 Text {
                     visible: hover.containsMouse || item.selected || (item.activeFocus && KeyFocus.cue)
-                    text: "Ctrl+" + (index + 1)
+                    text: "Ctrl+" + (item.index + 1)
                     color: Theme.faint
                     anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                     font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
