@@ -97,7 +97,7 @@ Rectangle {
                 width: 7
                 height: 13
                 anchors.verticalCenter: parent.verticalCenter
-                color: panel.presenter.mode === "connecting" ? Theme.cream : Theme.alpha(Theme.cream, 0.6)
+                color: panel.presenter.mode === HomePresenter.Connecting ? Theme.cream : Theme.alpha(Theme.cream, 0.6)
                 opacity: bright ? 0.9 : 0.15
                 Timer {
                     interval: 530

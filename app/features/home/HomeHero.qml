@@ -34,8 +34,8 @@ Column {
         slash: true
         text: L.t("соединение", "connection")
         color: Theme.alpha(Theme.cream, 0.75)
-        slashColor: hero.presenter.mode === "error" ? Theme.errorText
-                  : (hero.presenter.mode === "ready" ? Theme.alpha(Theme.cream, 0.45) : Theme.cream)
+        slashColor: hero.presenter.mode === HomePresenter.Error ? Theme.errorText
+                  : (hero.presenter.mode === HomePresenter.Ready ? Theme.alpha(Theme.cream, 0.45) : Theme.cream)
         size: hero.wide ? 13 : 11
     }
     Text {
@@ -103,8 +103,8 @@ Column {
         Accessible.name: text
         width: hero.width
         text: hero.presenter.subline
-        color: hero.presenter.mode === "error" ? Theme.errorText : Theme.alpha(Theme.cream, 0.7)
-        maximumLineCount: hero.presenter.mode === "connected" || hero.presenter.mode === "connecting" ? 1 : 2
+        color: hero.presenter.mode === HomePresenter.Error ? Theme.errorText : Theme.alpha(Theme.cream, 0.7)
+        maximumLineCount: hero.presenter.mode === HomePresenter.Connected || hero.presenter.mode === HomePresenter.Connecting ? 1 : 2
         wrapMode: Text.Wrap
         elide: Text.ElideRight
         font { family: Theme.mono; preferShaping: false; pixelSize: hero.wide ? 13 : 11; weight: Font.Medium; letterSpacing: 0.9 }

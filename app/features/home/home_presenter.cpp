@@ -68,31 +68,26 @@ bool HomePresenter::flowBusy() const {
 
 HomePresenter::Mode HomePresenter::modeValue() const {
   if (flowBusy()) {
-    return Mode::connecting;
+    return Mode::Connecting;
   }
   switch (_vpn.state()) {
     case VpnConnectionState::connecting:
-      return Mode::connecting;
+      return Mode::Connecting;
     case VpnConnectionState::connected:
-      return Mode::connected;
+      return Mode::Connected;
     case VpnConnectionState::error:
-      return Mode::error;
+      return Mode::Error;
     case VpnConnectionState::disconnected:
       break;
   }
-  return Mode::ready;
-}
-
-QString HomePresenter::mode() const {
-  static const char* const kNames[] = {"ready", "connecting", "connected", "error"};
-  return QString::fromLatin1(kNames[static_cast<int>(modeValue())]);
+  return Mode::Ready;
 }
 
 int HomePresenter::tone() const {
   switch (modeValue()) {
-    case Mode::connected:
+    case Mode::Connected:
       return 2;
-    case Mode::connecting:
+    case Mode::Connecting:
       return 1;
     default:
       return 0;
@@ -101,13 +96,13 @@ int HomePresenter::tone() const {
 
 QString HomePresenter::statusWord() const {
   switch (modeValue()) {
-    case Mode::connected:
+    case Mode::Connected:
       return L::t("Защищено", "Protected");
-    case Mode::connecting:
+    case Mode::Connecting:
       return L::t("Подключение", "Connecting");
-    case Mode::error:
+    case Mode::Error:
       return L::t("Не удалось", "Failed");
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   return L::t("Не защищено", "Not protected");
@@ -138,7 +133,7 @@ QString HomePresenter::formatBytes(qint64 bytes) {
 }
 
 QString HomePresenter::timerText() const {
-  if (modeValue() != Mode::connected) {
+  if (modeValue() != Mode::Connected) {
     return {};
   }
   return formatElapsed(_vpn.stats().elapsedMs());
@@ -160,7 +155,7 @@ std::optional<VpnServerInfo> HomePresenter::chipServer() const {
 
 bool HomePresenter::pickable() const {
   const Mode mode = modeValue();
-  return mode == Mode::ready || mode == Mode::error;
+  return mode == Mode::Ready || mode == Mode::Error;
 }
 
 std::optional<QString> HomePresenter::errorText() const {
@@ -185,7 +180,7 @@ QString HomePresenter::protocolText(const VpnServerInfo& server) const {
 QString HomePresenter::subline() const {
   const auto server = currentServer();
   switch (modeValue()) {
-    case Mode::connected: {
+    case Mode::Connected: {
       QStringList parts;
       // The start of the session, told back from its running time.
       if (_vpn.state() == VpnConnectionState::connected) {
@@ -201,12 +196,12 @@ QString HomePresenter::subline() const {
       }
       return parts.join(QStringLiteral(" · ")).toUpper();
     }
-    case Mode::connecting:
+    case Mode::Connecting:
       return server ? (server->label() + QStringLiteral(" · ") + protocolText(*server)).toUpper()
                     : QString();
-    case Mode::error:
+    case Mode::Error:
       return errorText().value_or(L::t("неизвестная ошибка", "unknown error")).toUpper();
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   const QString name =
@@ -244,13 +239,13 @@ QString HomePresenter::chipSubline() const {
 
 QString HomePresenter::metricLabel() const {
   switch (modeValue()) {
-    case Mode::connected:
+    case Mode::Connected:
       return L::t("трафик", "traffic").toUpper();
-    case Mode::connecting:
+    case Mode::Connecting:
       return L::t("этап", "stage").toUpper();
-    case Mode::error:
+    case Mode::Error:
       return L::t("статус", "status").toUpper();
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   return L::t("режим", "mode").toUpper();
@@ -258,11 +253,11 @@ QString HomePresenter::metricLabel() const {
 
 QString HomePresenter::metricValue() const {
   switch (modeValue()) {
-    case Mode::connected: {
+    case Mode::Connected: {
       const VpnSessionStats stats = _vpn.stats();
       return formatBytes(stats.bytesUp + stats.bytesDown).toUpper();
     }
-    case Mode::connecting: {
+    case Mode::Connecting: {
       const ConnectPhase phase = flowBusy() ? ConnectPhase::key : _vpn.phase();
       switch (phase) {
         case ConnectPhase::key:
@@ -278,9 +273,9 @@ QString HomePresenter::metricValue() const {
       }
       return QStringLiteral("—");
     }
-    case Mode::error:
+    case Mode::Error:
       return L::t("ошибка", "error").toUpper();
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   const auto server = chipServer();
@@ -295,13 +290,13 @@ QString HomePresenter::metricValue() const {
 
 QString HomePresenter::buttonLabel() const {
   switch (modeValue()) {
-    case Mode::connecting:
+    case Mode::Connecting:
       return L::t("Отменить", "Cancel").toUpper();
-    case Mode::connected:
+    case Mode::Connected:
       return L::t("Отключить", "Disconnect").toUpper();
-    case Mode::error:
+    case Mode::Error:
       return L::t("Повторить", "Retry").toUpper();
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   return L::t("Подключить", "Connect").toUpper();
@@ -313,9 +308,9 @@ bool HomePresenter::buttonSolid() const {
 
 QString HomePresenter::buttonIcon() const {
   switch (modeValue()) {
-    case Mode::connecting:
+    case Mode::Connecting:
       return {};
-    case Mode::error:
+    case Mode::Error:
       return QStringLiteral("refresh");
     default:
       return QStringLiteral("power");
@@ -327,7 +322,7 @@ bool HomePresenter::guest() const {
 }
 
 bool HomePresenter::guestHint() const {
-  if (modeValue() != Mode::ready || !guest()) {
+  if (modeValue() != Mode::Ready || !guest()) {
     return false;
   }
   const auto server = _ports.selectedServer ? _ports.selectedServer() : std::nullopt;
@@ -344,13 +339,13 @@ QString HomePresenter::planTag() const {
 
 int HomePresenter::mascotMood() const {
   switch (modeValue()) {
-    case Mode::connecting:
+    case Mode::Connecting:
       return 1;
-    case Mode::connected:
+    case Mode::Connected:
       return 2;
-    case Mode::error:
+    case Mode::Error:
       return 3;
-    case Mode::ready:
+    case Mode::Ready:
       break;
   }
   return 0;
@@ -358,9 +353,9 @@ int HomePresenter::mascotMood() const {
 
 double HomePresenter::brandStrength() const {
   switch (modeValue()) {
-    case Mode::connected:
+    case Mode::Connected:
       return 1.0;
-    case Mode::connecting:
+    case Mode::Connecting:
       return 0.7;
     default:
       return 0.38;
@@ -434,7 +429,7 @@ int HomePresenter::consoleCount(bool wide) const {
   if (wide) {
     return 10;
   }
-  return modeValue() == Mode::connected ? 4 : 6;
+  return modeValue() == Mode::Connected ? 4 : 6;
 }
 
 void HomePresenter::mainAction(QObject* item) {

@@ -23,8 +23,7 @@ class VpnService;
 // objects, and the actions behind their buttons. The views only draw it.
 class HomePresenter : public QObject {
   Q_OBJECT
-  // "ready", "connecting", "connected" or "error".
-  Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
+  Q_PROPERTY(Mode mode READ modeValue NOTIFY modeChanged)
   // 0 red, 1 amber, 2 green: the surface tone of the connection.
   Q_PROPERTY(int tone READ tone NOTIFY toneChanged)
   Q_PROPERTY(QString statusWord READ statusWord NOTIFY statusWordChanged)
@@ -53,7 +52,9 @@ class HomePresenter : public QObject {
   Q_PROPERTY(QString accountSubline READ accountSubline NOTIFY accountSublineChanged)
 
  public:
-  enum class Mode { ready, connecting, connected, error };
+  // What the screen shows of the connection (QML compares by HomePresenter.Connected etc.).
+  enum class Mode { Ready, Connecting, Connected, Error };
+  Q_ENUM(Mode)
 
   // The catalogue and account facts the screen reads, and how it starts a flow for a view.
   struct Ports {
@@ -79,7 +80,6 @@ class HomePresenter : public QObject {
   HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sources, QObject* parent = nullptr);
 
   Mode modeValue() const;
-  QString mode() const;
   int tone() const;
   QString statusWord() const;
   QString timerText() const;
