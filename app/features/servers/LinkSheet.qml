@@ -37,19 +37,19 @@ Column {
     ErrorNote {
         objectName: "linkError"
         width: parent.width
-        visible: sheet.presenter.state === "signedOut" || sheet.presenter.state === "failed"
+        visible: sheet.presenter.state === ServerLinkPresenter.SignedOut || sheet.presenter.state === ServerLinkPresenter.Failed
         text: sheet.presenter.error
     }
     Spinner {
         objectName: "linkSpinner"
-        visible: sheet.presenter.state === "loading"
+        visible: sheet.presenter.state === ServerLinkPresenter.Loading
         size: 24
         anchors.horizontalCenter: parent.horizontalCenter
     }
     Column {
         width: parent.width
         spacing: 12
-        visible: sheet.presenter.state === "ready"
+        visible: sheet.presenter.state === ServerLinkPresenter.Ready
         Rectangle {
             width: parent.width
             height: Math.min(linkText.contentHeight, linkText.font.pixelSize * 1.45 * 4) + 20

@@ -15,9 +15,23 @@ namespace zanvi {
 ServerLinkPresenter::ServerLinkPresenter(Ports ports, QObject* parent)
     : QObject(parent), _ports(std::move(ports)) {}
 
+QString ServerLinkPresenter::state() const {
+  switch (_state) {
+    case State::SignedOut:
+      return QStringLiteral("signedOut");
+    case State::Loading:
+      return QStringLiteral("loading");
+    case State::Failed:
+      return QStringLiteral("failed");
+    case State::Ready:
+      break;
+  }
+  return QStringLiteral("ready");
+}
+
 void ServerLinkPresenter::load(const QString& serverId) {
   if (!_ports.signedIn || !_ports.signedIn()) {
-    _state = QStringLiteral("signedOut");
+    _state = State::SignedOut;
     _error = L::t(QStringLiteral("Войдите в аккаунт, чтобы получить ключ для этого сервера."),
                   QStringLiteral("Sign in to get a key for this server."));
     emit changed();
@@ -28,7 +42,7 @@ void ServerLinkPresenter::load(const QString& serverId) {
 
 QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
   QPointer<ServerLinkPresenter> self(this);
-  _state = QStringLiteral("loading");
+  _state = State::Loading;
   _error.clear();
   emit changed();
   QString failure;
@@ -38,7 +52,7 @@ QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
       co_return;
     }
     _result = std::move(result);
-    _state = QStringLiteral("ready");
+    _state = State::Ready;
     emit changed();
     co_return;
   } catch (const AuthRequiredException&) {
@@ -50,13 +64,13 @@ QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
   if (!self) {
     co_return;
   }
-  _state = QStringLiteral("failed");
+  _state = State::Failed;
   _error = failure;
   emit changed();
 }
 
 void ServerLinkPresenter::copy() {
-  if (_state != QLatin1String("ready")) {
+  if (_state != State::Ready) {
     return;
   }
   if (_ports.copyText) {

@@ -15,14 +15,17 @@ namespace zanvi {
 // the user is signed in, with copying and the subscription page.
 class ServerLinkPresenter : public QObject {
   Q_OBJECT
-  // "signedOut", "loading", "failed" or "ready".
-  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(State state READ stateValue NOTIFY changed)
   Q_PROPERTY(QString error READ error NOTIFY changed)  // the note while "signedOut" or "failed"
   Q_PROPERTY(QString link READ link NOTIFY changed)
   Q_PROPERTY(QString subscriptionUrl READ subscriptionUrl NOTIFY changed)  // empty when none
   Q_PROPERTY(bool copied READ copied NOTIFY changed)
 
  public:
+  // QML compares by ServerLinkPresenter.Ready etc.
+  enum class State { SignedOut, Loading, Failed, Ready };
+  Q_ENUM(State)
+
   struct Ports {
     std::function<bool()> signedIn;
     std::function<QCoro::Task<VpnLinkResult>(QString serverId)> fetchLink;
@@ -32,7 +35,9 @@ class ServerLinkPresenter : public QObject {
 
   explicit ServerLinkPresenter(Ports ports, QObject* parent = nullptr);
 
-  QString state() const { return _state; }
+  State stateValue() const { return _state; }
+  // The state's name: "signedOut", "loading", "failed" or "ready".
+  QString state() const;
   QString error() const { return _error; }
   QString link() const { return _result.link; }
   QString subscriptionUrl() const { return _result.subscriptionUrl.value_or(QString()); }
@@ -51,7 +56,7 @@ class ServerLinkPresenter : public QObject {
   QCoro::Task<void> fetch(QString serverId);
 
   Ports _ports;
-  QString _state = QStringLiteral("loading");
+  State _state = State::Loading;
   QString _error;
   VpnLinkResult _result;
   bool _copied = false;

@@ -10,7 +10,7 @@ Column {
     readonly property string title: L.t("Пригласить друга", "Invite a friend")  // names the dialog
     signal finished(var result)
     readonly property ReferralPresenter presenter: AppRoot.createPresenter("referral", sheet) as ReferralPresenter
-    readonly property string phase: presenter.phase
+    readonly property int phase: presenter.phase
 
     Component.onCompleted: presenter.fetch()
 
@@ -33,19 +33,19 @@ Column {
         }
         Item {
             objectName: "referralLoading"
-            visible: sheet.phase === "loading"
+            visible: sheet.phase === ReferralPresenter.Loading
             width: parent.width
             height: 48
             Spinner { anchors.centerIn: parent; size: 20 }
         }
         ErrorNote {
             objectName: "referralError"
-            visible: sheet.phase === "failed"
+            visible: sheet.phase === ReferralPresenter.Failed
             width: parent.width
             text: L.t("Не удалось загрузить реферальную ссылку", "Could not load the referral link")
         }
         Column {
-            visible: sheet.phase === "ready"
+            visible: sheet.phase === ReferralPresenter.Ready
             width: parent.width
             spacing: 14
             Rectangle {

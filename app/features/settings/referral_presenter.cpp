@@ -21,11 +21,11 @@ ReferralPresenter::ReferralPresenter(std::unique_ptr<ReferralsService> service, 
 
 ReferralPresenter::~ReferralPresenter() = default;
 
-QString ReferralPresenter::phase() const {
+ReferralPresenter::Phase ReferralPresenter::phase() const {
   if (_info) {
-    return QStringLiteral("ready");
+    return Phase::Ready;
   }
-  return _failed ? QStringLiteral("failed") : QStringLiteral("loading");
+  return _failed ? Phase::Failed : Phase::Loading;
 }
 
 std::optional<QString> ReferralPresenter::link() const {

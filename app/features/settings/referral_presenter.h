@@ -21,8 +21,7 @@ class ReferralsService;
 // sharing through Telegram.
 class ReferralPresenter : public QObject {
   Q_OBJECT
-  // "loading", "failed" or "ready".
-  Q_PROPERTY(QString phase READ phase NOTIFY changed)
+  Q_PROPERTY(Phase phase READ phase NOTIFY changed)
   Q_PROPERTY(bool hasLink READ hasLink NOTIFY changed)
   Q_PROPERTY(QString linkText READ linkText NOTIFY changed)  // "—" without a code
   Q_PROPERTY(int invited READ invited NOTIFY changed)
@@ -31,6 +30,10 @@ class ReferralPresenter : public QObject {
   Q_PROPERTY(bool copied READ copied NOTIFY changed)
 
  public:
+  // QML compares by ReferralPresenter.Ready etc.
+  enum class Phase { Loading, Failed, Ready };
+  Q_ENUM(Phase)
+
   struct Ports {
     std::function<void(const QUrl&)> openUrl;  // in the system's external application
     std::function<void(const QString&)> copyText;
@@ -40,7 +43,7 @@ class ReferralPresenter : public QObject {
                     QObject* parent = nullptr);
   ~ReferralPresenter() override;
 
-  QString phase() const;
+  Phase phase() const;
   bool hasLink() const { return link().has_value(); }
   QString linkText() const { return link().value_or(QStringLiteral("—")); }
   int invited() const { return _info ? _info->totalInvited : 0; }
