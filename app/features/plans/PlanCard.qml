@@ -65,7 +65,8 @@ Rectangle {
                 Row {
                     id: feature
                     required property string modelData
-                    width: parent.width
+                    // Made with its text before the repeater places it: no parent yet.
+                    width: parent ? parent.width : 0
                     spacing: 10
                     Rectangle {
                         width: 6; height: 6
