@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/features/auth/auth_state.h"
 #include "app/core/url_opener.h"
+#include "app/features/auth/auth_state.h"
 #include "app/features/shell/nav_state.h"
 #include "fixtures/mock-backend/mock_backend.h"
 #include "ui/ui_fixture.h"

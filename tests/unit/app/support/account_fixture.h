@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "unit/app/support/account_test_support.h"
 #include "app/core/l10n/l.h"
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/token_storage.h"
 #include "app/features/auth/auth_state.h"
+#include "unit/app/support/account_test_support.h"
 
 namespace zanvi::testing {
 

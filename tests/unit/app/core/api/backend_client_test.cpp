@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "unit/app/support/account_fixture.h"
 #include "app/core/api/api_errors.h"
 #include "app/core/api/backend_client.h"
 #include "app/core/api/payments_service.h"
 #include "app/core/api/referrals_service.h"
+#include "unit/app/support/account_fixture.h"
 
 namespace zanvi::testing {
 namespace {

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "unit/app/support/account_test_support.h"
 #include "app/core/net/rule_set_probe.h"
 #include "app/core/net/whitelist_probe.h"
+#include "unit/app/support/account_test_support.h"
 
 namespace zanvi::testing {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <sys/stat.h>
 
-#include "unit/app/support/account_test_support.h"
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/secure_store_protection.h"
 #include "app/core/storage/token_storage.h"
+#include "unit/app/support/account_test_support.h"
 
 namespace zanvi::testing {
 namespace {

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "unit/app/support/account_fixture.h"
 #include "app/core/api/telegram_login_service.h"
 #include "app/core/clock.h"
 #include "app/features/auth/telegram_login_poller.h"
+#include "unit/app/support/account_fixture.h"
 
 namespace zanvi::testing {
 namespace {
