@@ -10,7 +10,8 @@
 //    typed into the servers screen;
 //  - importing 1 000 pasted links: the longest busy stretch, and the time from the import to
 //    the frame that shows the new rows (the store write included);
-//  - idle CPU (user + system time of the whole process over wall time) per tab.
+//  - idle CPU (user + system time of the whole process over wall time) per tab; the home tab's,
+//    the one that animates, from several children of each kind taken in turns, as the median.
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zanvi::NavState;
+using zanvi::bench::median;
 using zanvi::bench::residentKb;
 using zanvi::bench::runChild;
 
@@ -300,9 +302,28 @@ int childKeys(int keys) {
   child.idleOn(script, "idle_keys_pct", NavState::kKeys, span);
   child.idleOn(script, "idle_servers_pct", NavState::kServers, span);
   child.idleOn(script, "idle_settings_pct", NavState::kSettings, span);
-  child.idleOn(script, "idle_home_pct", NavState::kHome, span);
   script.then(0ms, [&] {
     child.print("keys");
+    QCoreApplication::quit();
+  });
+  script.run();
+  return QGuiApplication::exec();
+}
+
+// Home at rest with `keys` own keys, once every other tab has been opened as a user would.
+int childHome(int keys) {
+  Child child;
+  if (!child.start(keys)) {
+    return 1;
+  }
+  Script script;
+  for (int tab : {NavState::kServers, NavState::kKeys, NavState::kSettings}) {
+    script.then(500ms, [&child, tab] { child.root->nav().go(tab); });
+  }
+  script.then(500ms, [] {});
+  child.idleOn(script, "idle_home_pct", NavState::kHome, idleSpan());
+  script.then(0ms, [&] {
+    child.print("home");
     QCoreApplication::quit();
   });
   script.run();
@@ -379,16 +400,40 @@ void BM_ThousandKeysAgainstThree(benchmark::State& state) {
     for (const auto& [name, value] : many) {
       state.counters[name + "_1000"] = value;
     }
-    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms", "idle_home_pct"}) {
+    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms"}) {
       state.counters[std::string(name) + "_3"] = few.at(name);
     }
     state.counters["rss_ratio"] = many.at("rss_kb") / few.at("rss_kb");
-    // Idle figures sit near zero: the ratio is taken over a floor of 0.1 % of a core.
-    state.counters["idle_home_ratio"] =
-        std::max(many.at("idle_home_pct"), 0.1) / std::max(few.at("idle_home_pct"), 0.1);
   }
 }
 BENCHMARK(BM_ThousandKeysAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Home's idle figure is the mascot's frames, a percent or so of a core, and one child's figure
+// moves by a quarter with the machine: children of each kind are taken in turns (3 then 1 000,
+// then 1 000 then 3, ...), `ZANVI_BENCH_PAIRS` pairs (5 unless set), and the medians compared.
+void BM_HomeIdleThousandAgainstThree(benchmark::State& state) {
+  const QByteArray pairsText = qgetenv("ZANVI_BENCH_PAIRS");
+  const int pairs = pairsText.isEmpty() ? 5 : std::max(1, pairsText.toInt());
+  for (auto _ : state) {
+    std::map<int, std::vector<double>> idle;
+    for (int pair = 0; pair < pairs; ++pair) {
+      for (int keys : pair % 2 ? std::vector{1000, 3} : std::vector{3, 1000}) {
+        const auto figures = figuresOf(runChild({"home", std::to_string(keys)}), "home");
+        if (figures.empty()) {
+          state.SkipWithError("a child reported nothing");
+          return;
+        }
+        idle[keys].push_back(figures.at("idle_home_pct"));
+      }
+    }
+    state.counters["idle_home_pct_3"] = median(idle[3]);
+    state.counters["idle_home_pct_1000"] = median(idle[1000]);
+    // Idle figures sit near zero: the ratio is taken over a floor of 0.1 % of a core.
+    state.counters["idle_home_ratio"] =
+        std::max(median(idle[1000]), 0.1) / std::max(median(idle[3]), 0.1);
+  }
+}
+BENCHMARK(BM_HomeIdleThousandAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportThousandLinks(benchmark::State& state) {
   for (auto _ : state) {
@@ -414,6 +459,9 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     if (mode == "keys" && argc == 4) {
       return childKeys(std::atoi(argv[3]));
+    }
+    if (mode == "home" && argc == 4) {
+      return childHome(std::atoi(argv[3]));
     }
     return childImport();
   }

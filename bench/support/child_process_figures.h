@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -15,6 +16,13 @@
 extern char** environ;
 
 namespace zanvi::bench {
+
+// The middle value; of an even count, the mean of the two middle ones.
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 // This process's resident memory in KiB; -1 when unknown.
 inline long residentKb() {

@@ -41,6 +41,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zanvi::bench::median;
 using zanvi::bench::residentKb;
 using zanvi::bench::runChild;
 
@@ -172,9 +173,9 @@ int childAnimations() {
   QTimer::singleShot(6000, [&] {
     const double seconds = span.nsecsElapsed() / 1e9;
     std::sort(renderMs.begin(), renderMs.end());
-    const double median = renderMs.empty() ? 0 : renderMs[renderMs.size() / 2];
+    const double middle = renderMs.empty() ? 0 : renderMs[renderMs.size() / 2];
     const double p95 = renderMs.empty() ? 0 : renderMs[renderMs.size() * 95 / 100];
-    std::printf("animations %.1f %.2f %.2f\n", frames / seconds, median, p95);
+    std::printf("animations %.1f %.2f %.2f\n", frames / seconds, middle, p95);
     std::fflush(stdout);
     QCoreApplication::quit();
   });
@@ -194,11 +195,6 @@ std::optional<ColdStart> coldStart(const char* mode) {
     return std::nullopt;
   }
   return ColdStart{ms, std::stod(line.substr(6))};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The app and the bare window take turns, so a machine that speeds up or slows down during
