@@ -69,18 +69,21 @@ Item {
         function onActiveFocusChanged() { if (ring.control.activeFocus) KeyFocus.reveal(ring.control) }
     }
 
-    // Outside the control, with a dark gap, so it shows on cream buttons as well.
-    Rectangle {
-        visible: ring.control && ring.control.activeFocus && KeyFocus.cue
+    // Outside the control, with a dark gap, so it shows on cream buttons as well. Built only
+    // while shown: every row of a list carries rings.
+    Loader {
+        active: ring.control && ring.control.activeFocus && KeyFocus.cue
         anchors { fill: parent; margins: -4 }
-        radius: ring.radius + 4
-        color: "transparent"
-        border { color: Theme.cream; width: 2 }
-        Rectangle {
-            anchors { fill: parent; margins: 2 }
-            radius: ring.radius + 2
+        sourceComponent: Rectangle {
+            radius: ring.radius + 4
             color: "transparent"
-            border { color: Theme.background; width: 1 }
+            border { color: Theme.cream; width: 2 }
+            Rectangle {
+                anchors { fill: parent; margins: 2 }
+                radius: ring.radius + 2
+                color: "transparent"
+                border { color: Theme.background; width: 1 }
+            }
         }
     }
 }

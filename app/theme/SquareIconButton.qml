@@ -6,6 +6,8 @@ import Zanvi
 Rectangle {
     id: button
     property string icon
+    property color iconColor: Theme.cream
+    property real iconSize: 20
     property string tooltip
     signal clicked()
     width: 44
@@ -20,28 +22,37 @@ Rectangle {
     Accessible.ignored: !visible
     Accessible.onPressAction: if (enabled) clicked()
     FocusRing { id: ring; onPressed: button.clicked() }
-    Icon { anchors.centerIn: parent; name: button.icon; size: 20 }
+    Icon {
+        visible: button.icon !== ""
+        anchors.centerIn: parent
+        name: button.icon
+        size: button.iconSize
+        color: button.iconColor
+    }
     MouseArea {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    Rectangle {
-        visible: (mouse.containsMouse || (button.activeFocus && KeyFocus.cue)) && button.tooltip !== ""
+    // Built only while shown: list rows carry these buttons by the dozen.
+    Loader {
+        active: (mouse.containsMouse || (button.activeFocus && KeyFocus.cue)) && button.tooltip !== ""
         y: parent.height + 6
         anchors.horizontalCenter: parent.horizontalCenter
-        width: tip.implicitWidth + 12
-        height: tip.implicitHeight + 8
-        radius: 4
-        color: Theme.cream
         z: 10
-        Text {
-            id: tip
-            anchors.centerIn: parent
-            text: button.tooltip
-            color: Theme.background
-            font { family: Theme.body; pixelSize: 12 }
+        sourceComponent: Rectangle {
+            width: tip.implicitWidth + 12
+            height: tip.implicitHeight + 8
+            radius: 4
+            color: Theme.cream
+            Text {
+                id: tip
+                anchors.centerIn: parent
+                text: button.tooltip
+                color: Theme.background
+                font { family: Theme.body; pixelSize: 12 }
+            }
         }
     }
 }

@@ -119,24 +119,27 @@ Item {
         id: trail
         spacing: 6
         anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
-        Icon {
-            objectName: "selectedMark"
-            visible: row.selected
-            name: "check"
-            color: Theme.good
+        // Made for the selected row only: a list builds and reuses rows by the dozen.
+        Loader {
+            active: row.selected
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: Icon { objectName: "selectedMark"; name: "check"; color: Theme.good }
         }
         SquareIconButton {
             objectName: "renameKey:" + row.serverId
+            icon: "edit"
+            iconSize: 18
             tooltip: L.t("Переименовать", "Rename")
             onClicked: row.renamePressed()
-            Icon { anchors.centerIn: parent; name: "edit"; size: 18 }
         }
         SquareIconButton {
             objectName: "removeKey:" + row.serverId
+            icon: "delete"
+            iconSize: 18
+            iconColor: Theme.bad
             tooltip: L.t("Удалить", "Delete")
             onClicked: row.removePressed()
-            Icon { anchors.centerIn: parent; name: "delete"; size: 18; color: Theme.bad }
         }
     }
 }

@@ -85,19 +85,22 @@ Item {
         id: trail
         spacing: 10
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-        Icon {
-            objectName: "selectedMark"
-            visible: row.selected
-            name: "check"
-            color: Theme.good
+        // Made only where they show: a list builds and reuses rows by the dozen.
+        Loader {
+            active: row.selected
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: Icon { objectName: "selectedMark"; name: "check"; color: Theme.good }
         }
-        SquareIconButton {
-            objectName: "showKey:" + row.serverId
-            visible: row.showKey
-            icon: "key"
-            tooltip: L.t("Показать ключ", "Show key")
-            onClicked: row.keyPressed()
+        Loader {
+            active: row.showKey
+            visible: active
+            sourceComponent: SquareIconButton {
+                objectName: "showKey:" + row.serverId
+                icon: "key"
+                tooltip: L.t("Показать ключ", "Show key")
+                onClicked: row.keyPressed()
+            }
         }
     }
 }
