@@ -117,6 +117,20 @@ FocusScope {
             index: 4
             page: "../servers/KeysScreen.qml"
         }
+        // A second after the home screen is up, the other tabs' files are compiled in the
+        // background: the first opening of a tab then only builds its items. The components are
+        // kept, so that the engine keeps what it compiled.
+        property var prepared: []
+        Timer {
+            interval: 1000
+            running: true
+            onTriggered: {
+                const prepared = []
+                for (const page of [servers, keys, settings, plans])
+                    prepared.push(Qt.createComponent(Qt.resolvedUrl(page.page), Component.Asynchronous))
+                pages.prepared = prepared
+            }
+        }
     }
 
     Loader {
