@@ -130,6 +130,21 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
   settle();
   EXPECT_FALSE(surface->property("flooding").toBool());
   EXPECT_TRUE(moving());
+
+  // Connected, the edge glow breathes, and rests with the rest while the window is away.
+  root().prefs().setEdgeGlow(true);
+  settle();
+  QQuickItem* glow = find(QStringLiteral("edgeGlow"));
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(glow->property("breathing").toBool());
+  for (const Case& c : {cases[1], cases[2]}) {
+    c.leave();
+    settle();
+    EXPECT_FALSE(glow->property("breathing").toBool()) << c.away;
+    c.back();
+    settle();
+    EXPECT_TRUE(glow->property("breathing").toBool()) << c.away << ": shown again";
+  }
 }
 
 TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {

@@ -165,8 +165,12 @@ FocusScope {
                 id: burstAnimation
                 from: 0; to: 1; duration: 1200; running: false
             }
+            // Paused while the window is minimised or hidden, it resumes mid-breath.
+            readonly property bool breathing: breathAnimation.running && !breathAnimation.paused
             SequentialAnimation on breath {
+                id: breathAnimation
                 running: shell.connected
+                paused: running && !home.shown
                 loops: Animation.Infinite
                 NumberAnimation { from: 0; to: 1; duration: 3200 }
                 NumberAnimation { from: 1; to: 0; duration: 3200 }
