@@ -52,6 +52,7 @@ Rectangle {
         model: page.presenter.rows
         // No current row: the view would hand it the focus, away from the field being typed in.
         currentIndex: -1
+        TopKeeper { view: list }
         header: KeysHeader {
             x: page.side
             width: page.columnWidth

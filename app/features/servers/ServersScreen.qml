@@ -97,6 +97,7 @@ Rectangle {
         model: page.presenter.customRows
         // No current row: the view would hand it the focus, away from the field being typed in.
         currentIndex: -1
+        TopKeeper { view: list }
         // Pulled down far enough and let go: the list is fetched again.
         onDragEnded: if (contentY - originY < -72 && !page.presenter.loading) page.presenter.pullRefresh()
         header: Item {

@@ -185,5 +185,33 @@ TEST_F(KeysScreenTest, TheNarrowServersScreenPushesTheKeysPage) {
   EXPECT_NE(find(QStringLiteral("mainShell")), nullptr);
 }
 
+TEST_F(KeysScreenTest, ListsOfSavedKeysOpenAtTheirTop) {
+  // The lists' headers settle their height after the first rows are placed; a view left where
+  // the rows were put would open with its header partly scrolled away.
+  boot(QStringLiteral("en"));
+  resize(880, 620);
+  QStringList links;
+  for (int i = 0; i < 30; ++i) {
+    links << QStringLiteral("vless://11111111-2222@n%1.example.com:443?security=tls#Node%20%1")
+                 .arg(i);
+  }
+  ASSERT_EQ(QCoro::waitFor(servers().importKeys(links.join('\n'))).added, 30);
+  struct Case {
+    int tab;
+    const char* list;
+  };
+  for (const Case c : {Case{NavState::kKeys, "keysList"}, Case{NavState::kServers, "serverList"}}) {
+    root().nav().go(c.tab);
+    settle(30);
+    QQuickItem* list = find(QString::fromLatin1(c.list));
+    ASSERT_NE(list, nullptr) << c.list;
+    EXPECT_NEAR(list->property("contentY").toDouble(), list->property("originY").toDouble(), 0.5)
+        << c.list;
+    auto* header = list->property("headerItem").value<QQuickItem*>();
+    ASSERT_NE(header, nullptr) << c.list;
+    EXPECT_GE(header->mapToItem(list, QPointF(0, 0)).y(), -0.5) << c.list << ": header whole";
+  }
+}
+
 }  // namespace
 }  // namespace zanvi::uitest
