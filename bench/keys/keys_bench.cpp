@@ -410,10 +410,11 @@ BENCHMARK(BM_ThousandKeysAgainstThree)->Unit(benchmark::kMillisecond)->Iteration
 
 // Home's idle figure is the mascot's frames, a percent or so of a core, and one child's figure
 // moves by a quarter with the machine: children of each kind are taken in turns (3 then 1 000,
-// then 1 000 then 3, ...), `ZANVI_BENCH_PAIRS` pairs (5 unless set), and the medians compared.
+// then 1 000 then 3, ...), `ZANVI_BENCH_PAIRS` pairs (9 unless set: five still left a fifth
+// of spread), and the medians compared.
 void BM_HomeIdleThousandAgainstThree(benchmark::State& state) {
   const QByteArray pairsText = qgetenv("ZANVI_BENCH_PAIRS");
-  const int pairs = pairsText.isEmpty() ? 5 : std::max(1, pairsText.toInt());
+  const int pairs = pairsText.isEmpty() ? 9 : std::max(1, pairsText.toInt());
   for (auto _ : state) {
     std::map<int, std::vector<double>> idle;
     for (int pair = 0; pair < pairs; ++pair) {
