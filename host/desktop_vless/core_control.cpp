@@ -1,6 +1,7 @@
 #include "host/desktop_vless/core_control.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
@@ -32,6 +33,27 @@ HealthReport childEnded(int exitCode, std::string text, const std::string& logPa
   return report;
 }
 
+#ifndef _WIN32
+// A proxy core that was removed or lost its execute bits after installation: the text names
+// the file with its full path, as the package puts it there, so the user sees what to restore.
+// (Windows keeps the starter's own text, which names the file beside the application.)
+std::optional<std::string> proxyCoreUnusable(const std::string& program) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(core_launch::Utf8Path(program), ec);
+  if (!std::filesystem::is_regular_file(status)) {
+    return program + " не найден рядом с приложением — переустановите пакет zanvivpn.";
+  }
+  using std::filesystem::perms;
+  if ((status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) ==
+      perms::none) {
+    return program +
+           " рядом с приложением не запускается: у файла нет права на запуск — "
+           "переустановите пакет zanvivpn.";
+  }
+  return std::nullopt;
+}
+#endif
+
 }  // namespace
 
 Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
@@ -54,10 +76,16 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
     return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));
   }
 
-  auto launch = core_launch::LaunchChild(config.programPath(core::kProxyCoreProgram),
-                                         core::arguments(config.configPath(), config.dataFolder),
-                                         config.appFolder, config.coreLogPath(),
-                                         config.proxyCoreStartWait, state.proxyCore);
+  const std::string proxyCore = config.programPath(core::kProxyCoreProgram);
+#ifndef _WIN32
+  // Said before the port hint below, which does not apply to a file that is not there.
+  if (auto unusable = proxyCoreUnusable(proxyCore)) {
+    return Result::failure(texts::kCoreStartFailed, std::move(*unusable));
+  }
+#endif
+  auto launch = core_launch::LaunchChild(
+      proxyCore, core::arguments(config.configPath(), config.dataFolder), config.appFolder,
+      config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
   if (!launch.ok) {
     return Result::failure(texts::kCoreStartFailed, launch.failure + "\nПроверьте, что порт " +
                                                         std::to_string(config.mixedPort) +

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "module_fixture.h"
@@ -100,13 +102,45 @@ TEST_F(ProxyMode, TakenPortFailsWithTheCoresOwnComplaint) {
   EXPECT_FALSE(proxyOn());
 }
 
-TEST_F(ProxyMode, MissingCoreIsNamed) {
-  std::filesystem::remove(config_.appFolder + "/zanvivpn-core");
-  auto reply = call("connect", connectArgs());
-  EXPECT_EQ(reply, MethodReply::error("core_start_failed",
-                                      "zanvivpn-core не найден рядом с приложением — "
-                                      "переустановите Zanvi VPN.\nПроверьте, что порт " +
-                                          std::to_string(mixedPort_) + " не занят."));
+// A core that is gone or cannot run is named with its full path, and nothing is left running.
+TEST_F(ProxyMode, AnUnusableCoreIsNamedWithItsPath) {
+  const std::string core = config_.appFolder + "/zanvivpn-core";
+  const std::string missing =
+      core + " не найден рядом с приложением — переустановите пакет zanvivpn.";
+  const std::string notExecutable = core +
+                                    " рядом с приложением не запускается: у файла нет права на "
+                                    "запуск — переустановите пакет zanvivpn.";
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"removed", [] {}, missing},
+      {"a folder in its place", [&] { std::filesystem::create_directory(core); }, missing},
+      {"a link to nothing",
+       [&] { std::filesystem::create_symlink(config_.appFolder + "/gone", core); }, missing},
+      {"no execute bits",
+       [&] {
+         std::filesystem::copy_file(FAKE_CORE_PATH, core);
+         std::filesystem::permissions(
+             core, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                       std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+       },
+       notExecutable},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(core);
+    c.damage();
+    EXPECT_EQ(call("connect", connectArgs()), MethodReply::error("core_start_failed", c.text))
+        << c.what;
+    EXPECT_FALSE(proxyOn()) << c.what;
+  }
+  // Put back, the same module connects.
+  std::filesystem::remove_all(core);
+  std::filesystem::create_symlink(FAKE_CORE_PATH, core);
+  EXPECT_EQ(call("connect", connectArgs()), MethodReply::success(Value(true)));
+  EXPECT_EQ(call("disconnect"), MethodReply::success(Value(true)));
 }
 
 TEST_F(ProxyMode, ACrashIsReportedByTheNextTick) {
