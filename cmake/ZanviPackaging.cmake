@@ -1,7 +1,8 @@
 # The Debian package, made from this build tree by
 #   cpack --config <build>/CPackConfig.cmake
-# It holds exactly what `cmake --install` lays out: the programs under /opt/zanvivpn, the
-# desktop entry and the icon, all owned by root. The outside core is never part of it.
+# It holds exactly what `cmake --install` lays out (packaging/): the programs and the outside
+# core under /opt/zanvivpn, the desktop entry, icon, AppStream file, manual page and documents
+# under /usr/share, and /usr/bin/zanvivpn-cli, all owned by root.
 if(WIN32)
   return()
 endif()
@@ -12,8 +13,33 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zanvivpn)
 set(CPACK_PACKAGE_VENDOR "Zanvi")
-set(CPACK_PACKAGE_CONTACT "Zanvi VPN <support@zanvi.invalid>")
+set(CPACK_PACKAGE_CONTACT "${ZANVI_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${ZANVI_SITE_ORIGIN}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+if(ZANVI_PACKAGE_CORE_VERSION)
+  set(zanvi_core_words ", and the proxy core sing-box ${ZANVI_PACKAGE_CORE_VERSION}")
+else()
+  set(zanvi_core_words "")
+endif()
+# Paragraphs separated by an empty line, lines kept short as Debian wants; CPack indents them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Zanvi VPN connects this computer to the servers of the Zanvi network, or\n"
+  "to proxy keys of your own (vless://, vmess://, trojan:// and ss:// share\n"
+  "links, also inside subscriptions), with one button. In proxy mode it\n"
+  "points the desktop's system proxy at its local proxy core and needs no\n"
+  "administrator rights; the full-tunnel mode sends all traffic through a\n"
+  "small system service, set up once when it is first used.\n"
+  "\n"
+  "The package holds the window (zanvivpn), the tunnel service\n"
+  "(zanvivpn-service), the command line zanvivpn-cli for checking share\n"
+  "links and subscriptions${zanvi_core_words}, all under\n"
+  "/opt/zanvivpn.")
+if(ZANVI_PACKAGE_CORE_MISSING)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
+    "WARNING: THIS IS A DEVELOPER BUILD WITHOUT THE PROXY CORE. It cannot\n"
+    "connect until sing-box is put into /opt/zanvivpn as zanvivpn-core and\n"
+    "sing-box. Do not give it to users.")
+endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # The debugging information stays in the build tree.
 set(CPACK_STRIP_FILES ON)
@@ -45,6 +71,11 @@ foreach(script prerm postinst)
   list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package-scripts/${script})
 endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/linux/deb/desktop_files.cmake)
+# Run on the staged tree before it is packed: Debian's places for the shared files, and the
+# check that the core is there (or the loud note that it is not).
+set(CPACK_ZANVI_CORE_MISSING "${ZANVI_PACKAGE_CORE_MISSING}")
+set(CPACK_ZANVI_RELEASE "${ZANVI_RELEASE_PACKAGE}")
+set(CPACK_ZANVI_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/linux/deb/debian_layout.cmake)
 
 include(CPack)
