@@ -21,8 +21,6 @@ namespace wire = core_launch::service_pipe;
 constexpr std::chrono::milliseconds kPipeBusyWait{1000};
 constexpr std::chrono::milliseconds kPipeRetryPause{300};
 constexpr std::chrono::milliseconds kStartWriteLimit{5000};
-// An installation still running at the limit reports the "still active" code.
-constexpr int kStillActive = 259;
 
 Result notAnswering() {
   return Result::failure(texts::kServiceUnavailable, std::string(texts::kServiceNotAnsweringText));
@@ -132,10 +130,17 @@ InstallOutcome InstallHelper(const HostConfig& config) {
       return {false, true, "cancelled"};
     case os::ElevatedRun::Outcome::failedToStart:
       return {false, false, "Не удалось запустить установку службы."};
+    case os::ElevatedRun::Outcome::timedOut: {
+      const auto seconds = std::chrono::ceil<std::chrono::seconds>(config.installLimit).count();
+      return {false, false,
+              "Установка службы не завершилась за " + std::to_string(seconds) + " с."};
+    }
+    case os::ElevatedRun::Outcome::killed:
+      return {false, false, "Установка службы прервана сигналом " + run.signalName + "."};
     case os::ElevatedRun::Outcome::finished:
       break;
   }
-  int code = run.exitCode.value_or(kStillActive);
+  const int code = run.exitCode.value_or(1);
   if (code == 0) {
     return {true, false, {}};
   }

@@ -108,8 +108,11 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   if (auto status = reapChild(pid, pidfd, std::max(left, std::chrono::milliseconds{0}))) {
     if (WIFEXITED(*status)) {
       result.exitCode = WEXITSTATUS(*status);
+    } else if (WIFSIGNALED(*status)) {
+      result.signal = WTERMSIG(*status);
     }
   } else {
+    result.timedOut = true;
     // Still running at the limit: nobody waits for it any more, so end it
     // rather than leave it running or, once it ends, a zombie.
     endChild(pid, pidfd, kEndLimit);

@@ -65,10 +65,20 @@ ElevatedRun runElevated(const std::string& program, const std::vector<std::strin
     return run;
   }
   win32::Handle process(info.hProcess);
-  if (::WaitForSingleObject(process.get(), win32::toWaitMs(limit.count())) == WAIT_OBJECT_0) {
-    DWORD code = 1;
-    ::GetExitCodeProcess(process.get(), &code);
-    run.exitCode = static_cast<int>(code);
+  switch (::WaitForSingleObject(process.get(), win32::toWaitMs(limit.count()))) {
+    case WAIT_OBJECT_0: {
+      DWORD code = 1;
+      ::GetExitCodeProcess(process.get(), &code);
+      run.exitCode = static_cast<int>(code);
+      break;
+    }
+    case WAIT_TIMEOUT:
+      // Its exit code would read STILL_ACTIVE (259), which is no result.
+      run.outcome = ElevatedRun::Outcome::timedOut;
+      break;
+    default:
+      run.exitCode = 1;  // the wait failed: not known to have succeeded
+      break;
   }
   return run;
 }

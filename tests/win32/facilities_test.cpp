@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -112,7 +113,7 @@ TEST(RunOnce, ValueIsWrittenFoundAndRemoved) {
   EXPECT_FALSE(deleteRunOnce(entry));
 }
 
-TEST(Elevation, ElevatedRunReportsTheProgramsExitCode) {
+TEST(Elevation, ElevatedRunReportsTheExitCodeOrTheTimeOut) {
   if (!test::runningUnderWine()) {
     GTEST_SKIP() << "would show the elevation prompt: run under Wine, which runs the program "
                     "without asking";
@@ -123,6 +124,11 @@ TEST(Elevation, ElevatedRunReportsTheProgramsExitCode) {
   const ElevatedRun missing =
       runElevated(test::besideTest("no-such-program.exe"), {"install"}, 30000ms);
   EXPECT_EQ(missing.outcome, ElevatedRun::Outcome::failedToStart);
+  // Still running at the limit: no exit code, least of all STILL_ACTIVE. It is
+  // left running and ends by itself a little later.
+  const ElevatedRun running = runElevated(kHelper, {"linger", "3000"}, 200ms);
+  EXPECT_EQ(running.outcome, ElevatedRun::Outcome::timedOut);
+  EXPECT_EQ(running.exitCode, std::nullopt);
 }
 
 }  // namespace

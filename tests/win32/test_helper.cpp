@@ -3,6 +3,7 @@
 //
 //   stay                      write to stdout and stderr, then run until ended
 //   fail CODE                 write coloured CRLF log lines, exit with CODE at once
+//   linger MS                 run MS milliseconds, then exit with 0
 //   handle VALUE              tell whether the numeric handle VALUE is usable here
 //   spawn-and-vanish LOG PID  start "stay" as a child, write its pid to PID, end abruptly
 //   cwd                       print the working folder
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fflush(stderr);
     ::Sleep(60000);
+    return 0;
+  }
+  if (mode == "linger" && argc > 2) {
+    ::Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
     return 0;
   }
   if (mode == "fail" && argc > 2) {

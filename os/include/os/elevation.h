@@ -16,13 +16,15 @@ bool isElevated();
 
 struct ElevatedRun {
   enum class Outcome {
-    finished,       // the program ran; see exitCode
+    finished,       // the program ended by itself; see exitCode
+    timedOut,       // still running at the limit (Linux ends it then, Windows leaves it)
+    killed,         // ended by a signal (never on Windows); see signalName
     cancelled,      // the user declined the elevation prompt
     failedToStart,  // the prompt or the program could not be started
   };
   Outcome outcome = Outcome::failedToStart;
-  // The program's exit code; nullopt when it was still running after the limit.
-  std::optional<int> exitCode;
+  std::optional<int> exitCode;  // set only when finished
+  std::string signalName;       // "SIGKILL" and the like, set only when killed
 };
 
 // Runs `program` elevated and waits up to `limit` for it, without a window.

@@ -1,5 +1,6 @@
 // "helper.status" and "helper.install" against scripted systemctl and pkexec.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,31 @@ TEST_F(Helper, InstallOutcomes) {
   TestHome::instance().script("pkexec", "", 0);
   serviceAt(config_.appFolder + "/zanvivpn-service", 99);
   EXPECT_EQ(call("helper.install"), MethodReply::success(status(true, true, true)));
+}
+
+// The Windows "still running" exit code must not reach the user as a code.
+TEST_F(Helper, InstallThatDoesNotEndByItselfSaysWhy) {
+  std::ofstream(config_.appFolder + "/zanvivpn-service") << "#!/bin/sh\n";
+  module_.reset();
+  config_.installLimit = std::chrono::milliseconds{1000};
+  module_ = RegisterDesktopVless(link_->first(), ui_, config_);
+
+  struct Case {
+    const char* pkexecBody;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"exec sleep 60", "Установка службы не завершилась за 1 с."},
+      {"kill -KILL $$", "Установка службы прервана сигналом SIGKILL."},
+  };
+  for (const auto& c : cases) {
+    TestHome::instance().shellScript("pkexec", c.pkexecBody);
+    // Field by field, so that a wrong text reads as text.
+    const MethodReply reply = call("helper.install");
+    EXPECT_EQ(reply.kind, MethodReply::Kind::error) << c.pkexecBody;
+    EXPECT_EQ(reply.code, "helper_failed") << c.pkexecBody;
+    EXPECT_EQ(reply.message.value_or(""), c.message) << c.pkexecBody;
+  }
 }
 
 }  // namespace

@@ -270,6 +270,25 @@ TEST(Elevation, PkexecOutcomes) {
   }
 }
 
+TEST(Elevation, AProgramEndedByASignalIsNamedBySignal) {
+  struct Case {
+    const char* body;  // the rest of a pkexec that runs the program in its own place
+    const char* signalName;
+  };
+  const Case cases[] = {
+      {"kill -KILL $$", "SIGKILL"},
+      {"kill -HUP $$", "SIGHUP"},
+  };
+  for (const auto& c : cases) {
+    TestHome::instance().shellScript("pkexec", c.body);
+    auto run = runElevated("/bin/true", {"install"}, std::chrono::milliseconds{5000});
+    EXPECT_EQ(run.outcome, ElevatedRun::Outcome::killed) << c.body;
+    EXPECT_EQ(run.signalName, c.signalName) << c.body;
+    EXPECT_EQ(run.exitCode, std::nullopt) << c.body;
+  }
+  TestHome::instance().removeScript("pkexec");
+}
+
 TEST(Elevation, AnInstallStillRunningAtTheLimitIsEndedAndReaped) {
   struct Case {
     const char* name;
@@ -279,17 +298,14 @@ TEST(Elevation, AnInstallStillRunningAtTheLimitIsEndedAndReaped) {
       {"ends on SIGTERM", "exec sleep 60"},
       {"ignores SIGTERM", "trap '' TERM; exec sleep 60"},
   };
-  const std::string pkexec = TestHome::instance().bin() + "/pkexec";
   const std::string pidFile = TestHome::instance().root() + "/pkexec.pid";
   for (const auto& c : cases) {
     std::filesystem::remove(pidFile);
-    std::ofstream(pkexec, std::ios::trunc) << "#!/bin/sh\necho $$ > '" << pidFile << "'\n"
-                                           << c.body << "\n";
-    chmod(pkexec.c_str(), 0755);
+    TestHome::instance().shellScript("pkexec", "echo $$ > '" + pidFile + "'\n" + c.body);
     const auto started = std::chrono::steady_clock::now();
     auto run = runElevated("/bin/true", {"install"}, std::chrono::milliseconds{300});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{8}) << c.name;
-    EXPECT_EQ(run.outcome, ElevatedRun::Outcome::finished) << c.name;
+    EXPECT_EQ(run.outcome, ElevatedRun::Outcome::timedOut) << c.name;
     EXPECT_EQ(run.exitCode, std::nullopt) << c.name;
     const std::string pid = readFile(pidFile);
     ASSERT_FALSE(pid.empty()) << c.name;

@@ -32,10 +32,14 @@ class TestHome {
 
   // A scripted command on PATH: prints `output` and exits with `code`.
   void script(const std::string& name, const std::string& output, int code) const {
+    const std::string outputPath = root_ + "/" + name + ".out";
+    std::ofstream(outputPath, std::ios::trunc) << output;
+    shellScript(name, "cat '" + outputPath + "'\nexit " + std::to_string(code));
+  }
+  // A command on PATH that runs the shell lines `body`.
+  void shellScript(const std::string& name, const std::string& body) const {
     std::string path = bin() + "/" + name;
-    std::ofstream(root_ + "/" + name + ".out", std::ios::trunc) << output;
-    std::ofstream(path, std::ios::trunc)
-        << "#!/bin/sh\ncat '" << root_ << "/" << name << ".out'\nexit " << code << "\n";
+    std::ofstream(path, std::ios::trunc) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), 0755);
   }
   void removeScript(const std::string& name) const { std::filesystem::remove(bin() + "/" + name); }
