@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "unit/app/core/vpn/service_fixture.h"
@@ -165,6 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
                            "The desktop_vless native module is not linked — see "
                            "DESKTOP_WINDOWS_SETUP.md."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The text sends the reader to a document; it has to be there, at the root.
+TEST_F(ServiceTest, NotLinkedNamesADocumentThatExists) {
+  host.detach();
+  connect(networkServer(), QString(kLink));
+  ASSERT_TRUE(service->errorMessage().has_value());
+  const auto named =
+      QRegularExpression(QStringLiteral(R"( see (\S+\.md)\.$)")).match(*service->errorMessage());
+  ASSERT_TRUE(named.hasMatch()) << service->errorMessage()->toStdString();
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(ZANVI_SOURCE_DIR) /
+                                               named.captured(1).toStdString()))
+      << named.captured(1).toStdString();
+}
 
 TEST_F(ServiceTest, UnusableLinkSaysCouldNotConnect) {
   connect(networkServer(), QString("vless://"));
