@@ -26,3 +26,8 @@ set(ZANVI_DIAG_DOMESTIC_SOCIAL "https://vk.com" CACHE STRING "Diagnosis: domesti
 set(ZANVI_DIAG_SPEED_TEST "https://speed.cloudflare.com" CACHE STRING "Diagnosis: speed-test origin")
 set(ZANVI_DIAG_CODE_HOST "https://github.com" CACHE STRING "Diagnosis: foreign code-hosting origin")
 set(ZANVI_DIAG_BLOCKED "https://www.instagram.com" CACHE STRING "Diagnosis: domestically blocked origin")
+
+# The real sing-box that tools/build-core built, for the tests that run it; empty when it could
+# not be built, and then ZANVI_REAL_CORE_ERROR says why (those tests fail with that text).
+set(ZANVI_REAL_CORE "" CACHE FILEPATH "The real sing-box program built by tools/build-core")
+set(ZANVI_REAL_CORE_ERROR "" CACHE STRING "Why tools/build-core could not build the real core")
