@@ -3,8 +3,11 @@
 // set it runs in place of the program's main, answers one line per command read from
 // standard input, and ends the process at end of input:
 //   query          "installed=0|1 pid=N" (the service beside this program, and its process)
+//   connect FILE   the host's proxy-mode connect with the core configuration in FILE
+//   stats          "up=N down=N" from the running core's control API, or "none"
 //   tunnel-start   ask the running service for the tunnel (even when not installed beside us)
-//   tunnel-stop    the host's disconnect: "stop", then the connection closes
+//   tunnel-stop    the host's disconnect (also "disconnect"): the service's tunnel, the
+//                  system proxy and the proxy core end
 //   close          close the service connection without a word
 //   notice SECONDS wait for the service's notice or a broken connection
 //   proxy-on / proxy-off / repair   the system proxy, as connect, disconnect and start do
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -23,6 +27,7 @@
 #include "host/desktop_vless/core_control.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
+#include "host/desktop_vless/traffic_stats.h"
 #include "os/service_query.h"
 
 namespace {
@@ -34,6 +39,10 @@ std::string oneLine(std::string text) {
     text.replace(at, 1, " | ");
   }
   return text;
+}
+
+std::string resultWord(const host::Result& result) {
+  return result.ok ? "ok" : "failure " + oneLine(result.code + ": " + result.message);
 }
 
 std::string proxyWord(os::ProxyOutcome outcome) {
@@ -75,9 +84,23 @@ std::string handle(const std::string& line, const host::HostConfig& config,
     // as a hostile caller would.
     const host::Result result =
         host::StartTunnelViaService(config, state, os::queryService(config.serviceName).pid);
-    return result.ok ? "ok" : "failure " + oneLine(result.code + ": " + result.message);
+    return resultWord(result);
   }
-  if (command == "tunnel-stop") {
+  if (command == "connect") {
+    std::ifstream file(argument, std::ios::binary);
+    if (!file) {
+      return "failure cannot read " + argument;
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    return resultWord(host::Connect(config, state, text, false));
+  }
+  if (command == "stats") {
+    const auto totals = host::ReadTrafficTotals(config.controlPort);
+    return totals ? "up=" + std::to_string(totals->upload) +
+                        " down=" + std::to_string(totals->download)
+                  : "none";
+  }
+  if (command == "tunnel-stop" || command == "disconnect") {
     host::StopAll(config, state);
     return "ok";
   }
