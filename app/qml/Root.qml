@@ -16,6 +16,8 @@ Window {
     minimumHeight: 620
     color: Theme.background
     visible: false
+    // Whatever takes the focus, by Tab, arrows or a page that opens, is scrolled into view.
+    onActiveFocusItemChanged: KeyFocus.reveal(activeFocusItem)
 
     Loader {
         id: frameLoader

@@ -46,12 +46,11 @@ Item {
     }
 
     // Rows made or reused out of order are put back in Tab order, once the view has placed
-    // them. A timer of the ring's own (not a deferred call) so that a row destroyed meanwhile
-    // leaves nothing behind to run.
-    function keepListOrder() { if (ring.view) KeyFocus.keepListOrder(ring.control, ring.view, ring.index) }
-    Timer { id: reorder; interval: 0; onTriggered: ring.keepListOrder() }
-    onIndexChanged: reorder.restart()
-    onViewChanged: reorder.restart()
+    // them: when a row is made (the first rows of a list too) and whenever it is reused.
+    function keepListOrder() { if (ring.view) KeyFocus.keepListOrder(ring.view) }
+    Component.onCompleted: keepListOrder()
+    onIndexChanged: keepListOrder()
+    onViewChanged: keepListOrder()
 
     function stepRows(forward) {
         const next = ring.index + (forward ? 1 : -1)
@@ -62,11 +61,6 @@ Item {
             return true
         }
         return ring.group ? KeyFocus.step(ring.control, ring.group, forward) : false
-    }
-
-    Connections {
-        target: ring.control
-        function onActiveFocusChanged() { if (ring.control.activeFocus) KeyFocus.reveal(ring.control) }
     }
 
     // Outside the control, with a dark gap, so it shows on cream buttons as well. Built only

@@ -2,8 +2,11 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zanvi {
 
@@ -27,6 +30,52 @@ QQuickItem* autoFocusIn(QQuickItem* item) {
     }
   }
   return nullptr;
+}
+
+// Header first, rows by index, footer last; other children of the content (a highlight)
+// stay where they are. Only what is out of place moves.
+void orderList(QQuickItem* view) {
+  auto* content = view->property("contentItem").value<QQuickItem*>();
+  if (content == nullptr) {
+    return;
+  }
+  auto* header = view->property("headerItem").value<QQuickItem*>();
+  auto* footer = view->property("footerItem").value<QQuickItem*>();
+  std::vector<std::pair<int, QQuickItem*>> rows;
+  for (QQuickItem* child : content->childItems()) {
+    if (child == header || child == footer) {
+      continue;
+    }
+    if (const QVariant index = child->property("index"); index.isValid()) {
+      rows.emplace_back(index.toInt(), child);
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<QQuickItem*> order;
+  if (header != nullptr && header->parentItem() == content) {
+    order.push_back(header);
+  }
+  for (const auto& row : rows) {
+    order.push_back(row.second);
+  }
+  if (footer != nullptr && footer->parentItem() == content) {
+    order.push_back(footer);
+  }
+  if (order.empty()) {
+    return;
+  }
+  QList<QQuickItem*> children = content->childItems();
+  if (children.constFirst() != order.front() && header == order.front()) {
+    order.front()->stackBefore(children.constFirst());
+  }
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    children = content->childItems();
+    const qsizetype previous = children.indexOf(order[i - 1]);
+    if (previous + 1 >= children.size() || children.at(previous + 1) != order[i]) {
+      order[i]->stackAfter(order[i - 1]);
+    }
+  }
 }
 
 }  // namespace
@@ -112,30 +161,22 @@ void KeyFocus::restore(QQuickItem* item) {
   }
 }
 
-void KeyFocus::keepListOrder(QQuickItem* row, QQuickItem* view, int index) {
-  if (row == nullptr || view == nullptr) {
+void KeyFocus::keepListOrder(QQuickItem* view) {
+  if (view == nullptr || _pendingLists.contains(view)) {
     return;
   }
-  auto* content = view->property("contentItem").value<QQuickItem*>();
-  if (content == nullptr || row->parentItem() != content) {
-    return;
+  if (_pendingLists.isEmpty()) {
+    QTimer::singleShot(0, this, &KeyFocus::orderPendingLists);
   }
-  auto* header = view->property("headerItem").value<QQuickItem*>();
-  if (header != nullptr && header->parentItem() == content &&
-      content->childItems().constFirst() != header) {
-    header->stackBefore(content->childItems().constFirst());
-  }
-  const QByteArray kind = row->metaObject()->className();
-  for (QQuickItem* sibling : content->childItems()) {
-    if (sibling != row && kind == sibling->metaObject()->className() &&
-        sibling->property("index").toInt() > index) {
-      row->stackBefore(sibling);
-      return;
+  _pendingLists.append(view);
+}
+
+void KeyFocus::orderPendingLists() {
+  const QList<QPointer<QQuickItem>> views = std::exchange(_pendingLists, {});
+  for (const QPointer<QQuickItem>& view : views) {
+    if (view) {
+      orderList(view);
     }
-  }
-  auto* footer = view->property("footerItem").value<QQuickItem*>();
-  if (footer != nullptr && footer->parentItem() == content) {
-    row->stackBefore(footer);
   }
 }
 
@@ -157,10 +198,15 @@ void KeyFocus::reveal(QQuickItem* item) {
     const qreal top = up->property("originY").toReal();
     const qreal bottom = top + std::max(0.0, up->property("contentHeight").toReal() - view);
     qreal y = up->property("contentY").toReal();
+    // A text box's editor fills its own small list: the cursor keeps itself in sight there.
+    const bool taller = area.height() + 2 * kMargin > view;
+    if (taller && area.bottom() > y && area.top() < y + view) {
+      continue;
+    }
     if (area.top() - kMargin < y) {
-      y = area.top() - kMargin;
+      y = taller ? area.bottom() + kMargin - view : area.top() - kMargin;
     } else if (area.bottom() + kMargin > y + view) {
-      y = std::min(area.top() - kMargin, area.bottom() + kMargin - view);
+      y = taller ? area.top() - kMargin : area.bottom() + kMargin - view;
     }
     up->setProperty("contentY", std::clamp(y, top, bottom));
   }

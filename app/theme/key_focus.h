@@ -12,7 +12,8 @@ namespace zanvi {
 // - `enter`: gives the focus to what a page, sheet or dialog opens with;
 // - `step`: the arrow keys' move to the next focusable item of a group (a list, a chip row);
 // - `restore`: gives the focus back to an item when a sheet or page over it closes;
-// - `reveal`: scrolls the enclosing lists so that a focused item is in view;
+// - `reveal`: scrolls the enclosing lists so that a focused item is in view (the window calls
+//   it for every item that takes the focus);
 // - `keepListOrder`: keeps a list view's rows in Tab order.
 class KeyFocus : public QObject {
   Q_OBJECT
@@ -33,10 +34,12 @@ class KeyFocus : public QObject {
   // buttons that swap keeps the focus on the one now shown). Nothing when it is gone.
   Q_INVOKABLE void restore(QQuickItem* item);
   // Tab follows the order of the items in the scene, where a list view makes its footer
-  // first and its rows in the order they are made or reused: puts the header first and `row`
-  // (at `index`) before the rows of a higher index, else before the footer.
-  Q_INVOKABLE void keepListOrder(QQuickItem* row, QQuickItem* view, int index);
-  // Scrolls every list (Flickable) around `item` just enough to show it whole.
+  // first and its rows in the order they are made or reused: on the next turn of the event
+  // loop, puts `view`'s header first, its rows by their `index`, then its footer. Calls for
+  // the same view until then are one.
+  Q_INVOKABLE void keepListOrder(QQuickItem* view);
+  // Scrolls every list (Flickable) around `item` just enough to show it whole; an item taller
+  // than a list is only brought into it.
   Q_INVOKABLE void reveal(QQuickItem* item);
 
  signals:
@@ -47,7 +50,9 @@ class KeyFocus : public QObject {
 
  private:
   void setCue(bool on);
+  void orderPendingLists();
   bool _cue = false;
+  QList<QPointer<QQuickItem>> _pendingLists;
 };
 
 }  // namespace zanvi
