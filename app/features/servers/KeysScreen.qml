@@ -30,10 +30,30 @@ Rectangle {
     }
     function remove(entry) {
         const id = entry.id
+        const index = entry.index
         Dialogs.confirmAction(L.t("Удалить ключ?", "Remove the key?"), page.presenter.removeQuestion(id),
                               L.t("Удалить", "Remove"), function(confirmed) {
-            if (confirmed && page.live()) page.presenter.remove(id)
+            if (!confirmed || !page.live()) return
+            // The focus is back on the row's delete button (from the keyboard): once the row
+            // has gone it moves on to the row that took its place.
+            page.refocusAt = list.activeFocus ? index : -1
+            page.presenter.remove(id)
         })
+    }
+    // The row to focus once a key removed from the keyboard has left the list (-1: none): the
+    // next one, the previous one for the last, the add-key field for the only one.
+    property int refocusAt: -1
+    Timer { id: refocus; interval: 0; onTriggered: page.focusAfterRemove() }
+    function focusAfterRemove() {
+        const at = Math.min(page.refocusAt, list.count - 1)
+        page.refocusAt = -1
+        if (at < 0) {
+            KeyFocus.enter(list.headerItem)
+            return
+        }
+        list.positionViewAtIndex(at, ListView.Contain)
+        const row = list.itemAtIndex(at)
+        if (row) row.forceActiveFocus(Qt.TabFocusReason)
     }
     // The column's left edge and width: 720 at most in a wide window.
     readonly property real side: page.wide ? 40 : 18
@@ -50,6 +70,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         model: page.presenter.rows
+        onCountChanged: if (page.refocusAt >= 0) refocus.restart()
         // No current row: the view would hand it the focus, away from the field being typed in.
         currentIndex: -1
         TopKeeper { view: list }
@@ -66,7 +87,7 @@ Rectangle {
             last: index === list.count - 1
             onTapped: page.presenter.select(serverId)
             onRenamePressed: page.rename({ id: serverId, name: name })
-            onRemovePressed: page.remove({ id: serverId })
+            onRemovePressed: page.remove({ id: serverId, index: index })
         }
         footer: Item {
             width: list.width
