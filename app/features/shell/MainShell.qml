@@ -25,8 +25,9 @@ FocusScope {
         NavState.go(navIndices[position])
     }
 
-    // The home screen shows with the focus on its main button; another tab takes the focus
-    // into its page when it would otherwise be lost with the page left behind.
+    // The home screen shows with the focus on its main button; another tab gives its first
+    // control the focus when it would otherwise be lost with the page left behind (a shortcut,
+    // the server chip). Opened from the navigation, the focus stays on its item.
     function placeFocus() {
         if (!active) return
         if (pages.currentIndex === 0) {
@@ -34,14 +35,15 @@ FocusScope {
             return
         }
         const focused = Window.activeFocusItem
-        if (!focused || !focused.visible || focused === shell) {
-            const page = pages.pageAt(pages.currentIndex)
-            if (page) page.forceActiveFocus()
-        }
+        const page = pages.pageAt(pages.currentIndex)
+        if (page && (!focused || !focused.visible || focused === shell || focused === page))
+            KeyFocus.enter(page)
     }
 
+    // Again once the pages are built: a shell rebuilt for a new language opens on any tab.
     Component.onCompleted: {
         placeFocus()
+        placeFocusLater.restart()
         firstFrame.start()
     }
     // The auto-connect check runs after the first frame.
