@@ -3,8 +3,9 @@ import QtQuick
 import Zanvi
 
 // Equal segments in a row, the selected one cream; a tap on another one selects it. From the
-// keyboard it is one stop, the selected segment: Left and Right select the neighbour, as in a
-// group of radio buttons.
+// keyboard it is one stop, the selected segment: Left and Right move the focus to the
+// neighbour and Enter or Space select it — a choice may rebuild the window (the language), so
+// it is never made by moving along.
 Rectangle {
     id: toggle
     property var labels: []
@@ -50,13 +51,10 @@ Rectangle {
                         return
                     }
                     event.accepted = true
-                    const next = index + step
-                    toggle.choose(next)
-                    // The toggle may be gone with its page (a choice can replace it).
-                    const item = segments.itemAt(next)
+                    const item = segments.itemAt(index + step)
                     if (item) item.forceActiveFocus(Qt.TabFocusReason)
                 }
-                FocusRing { id: ring; onPressed: toggle.choose(index) }
+                FocusRing { id: ring; onPressed: toggle.choose(segment.index) }
                 Text {
                     anchors.centerIn: parent
                     text: segment.modelData.toUpperCase()
