@@ -110,8 +110,9 @@ Item {
                 onLoaded: {
                     for (const key in props) item[key] = props[key]
                     if (item.finished) item.finished.connect(function(result) { host.closeSheet(result) })
-                    // Once laid out: its auto-focus field, else its first control.
-                    Qt.callLater(function() { if (sheetLoader.item) KeyFocus.enter(sheetLoader) })
+                    // Once laid out: its auto-focus field, else its first control, else the
+                    // card itself, which a screen reader then announces by the sheet's title.
+                    Qt.callLater(function() { if (sheetLoader.item) KeyFocus.enter(sheetCard) })
                 }
             }
         }

@@ -10,6 +10,7 @@ Column {
     objectName: "modeSheet"
     property var helperStatus: ({})
     property bool vpnActive: false
+    readonly property string title: L.t("РЕЖИМ ЗАЩИТЫ", "PROTECTION MODE")  // names the dialog
     signal finished(var result)
     readonly property ModeSheetPresenter presenter: AppRoot.createPresenter("modeSheet", sheet) as ModeSheetPresenter
     spacing: 14
@@ -27,7 +28,9 @@ Column {
         Text {
             objectName: "modeTitle"
             width: parent.width
-            text: L.t("РЕЖИМ ЗАЩИТЫ", "PROTECTION MODE")
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            text: sheet.title
             color: Theme.cream
             font { family: Theme.display; pixelSize: 26; weight: Font.DemiBold }
         }

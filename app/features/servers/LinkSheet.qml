@@ -7,6 +7,7 @@ Column {
     id: sheet
     objectName: "linkSheet"
     property var entry: null
+    readonly property string title: entry ? entry.label : ""  // names the dialog
     signal finished(var result)
     readonly property ServerLinkPresenter presenter: AppRoot.createPresenter("serverLink", sheet) as ServerLinkPresenter
     spacing: 14
@@ -19,7 +20,9 @@ Column {
         Text {
             width: parent.width - tile.width - vless.width - 24
             anchors.verticalCenter: parent.verticalCenter
-            text: sheet.entry ? sheet.entry.label : ""
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            text: sheet.title
             color: Theme.cream
             elide: Text.ElideRight
             font { family: Theme.display; pixelSize: 22; weight: Font.DemiBold }

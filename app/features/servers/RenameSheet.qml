@@ -7,13 +7,16 @@ Column {
     id: sheet
     objectName: "renameSheet"
     property string name
+    readonly property string title: L.t("Название ключа", "Key name")  // names the dialog
     signal finished(var result)
     spacing: 16
     onNameChanged: field.text = name
 
     Text {
         width: parent.width
-        text: L.t("Название ключа", "Key name")
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        text: sheet.title
         color: Theme.cream
         font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
     }
