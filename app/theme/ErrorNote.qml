@@ -1,14 +1,15 @@
 import QtQuick
 import Zanvi
 
-// Full-width note in error colours.
+// Full-width note in error colours. An alert to screen readers, so that the error is spoken
+// when it shows, not only drawn.
 Rectangle {
     property string text
     implicitHeight: note.implicitHeight + 20
     implicitWidth: 320
     radius: 6
     color: Theme.errorFill
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.AlertMessage
     Accessible.name: text
     Accessible.ignored: !visible || text === ""
     Text {

@@ -45,6 +45,11 @@ AuthShell {
         label: "email"
         hint: "you@example.com"
         inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        // Enter goes on to the password while it is empty, else signs in.
+        onSubmitted: {
+            if (password.text === "") password.forceActiveFocus(Qt.TabFocusReason)
+            else page.submit()
+        }
     }
     Field {
         id: password

@@ -2,7 +2,8 @@ import QtQuick
 import Zanvi
 import "../../theme"
 
-// A one-line search box with a magnifier and a hint.
+// A one-line search box with a magnifier and a hint. Escape clears it; in an empty box it
+// leaves for what follows in the Tab order (the results).
 Rectangle {
     id: box
     property alias text: input.text
@@ -32,6 +33,15 @@ Rectangle {
         Accessible.name: box.hint
         Accessible.searchEdit: true
         font { family: Theme.body; pixelSize: 15 }
+        // The window's own Escape (closing a sheet or page) waits until the box is left.
+        Keys.onShortcutOverride: (event) => {
+            if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) event.accepted = true
+        }
+        Keys.onEscapePressed: (event) => {
+            event.accepted = true
+            if (input.text !== "") input.text = ""
+            else input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        }
         Text {
             visible: input.text === ""
             Accessible.ignored: true

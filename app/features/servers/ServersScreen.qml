@@ -76,7 +76,11 @@ Rectangle {
                 objectName: "serverSearch"
                 width: parent.width
                 hint: L.t("Страна, город или узел", "Country, city or node")
-                onTextChanged: page.presenter.search = text
+                // A new search shows its results from the top, wherever the list was.
+                onTextChanged: {
+                    page.presenter.search = text
+                    list.positionViewAtBeginning()
+                }
             }
         }
     }
