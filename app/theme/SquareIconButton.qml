@@ -9,6 +9,8 @@ Rectangle {
     property color iconColor: Theme.cream
     property real iconSize: 20
     property string tooltip
+    // What a screen reader says: the tooltip, unless a row's button names what it acts on.
+    property string accessibleName: tooltip
     signal clicked()
     width: 44
     height: 44
@@ -18,7 +20,7 @@ Rectangle {
     activeFocusOnTab: true
     Keys.onPressed: (event) => ring.key(event)
     Accessible.role: Accessible.Button
-    Accessible.name: tooltip
+    Accessible.name: accessibleName
     Accessible.ignored: !visible
     Accessible.onPressAction: if (enabled) clicked()
     FocusRing { id: ring; onPressed: button.clicked() }

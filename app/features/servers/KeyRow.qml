@@ -131,6 +131,7 @@ Item {
             icon: "edit"
             iconSize: 18
             tooltip: L.t("Переименовать", "Rename")
+            accessibleName: tooltip + " " + row.name
             onClicked: row.renamePressed()
         }
         SquareIconButton {
@@ -139,6 +140,7 @@ Item {
             iconSize: 18
             iconColor: Theme.bad
             tooltip: L.t("Удалить", "Delete")
+            accessibleName: tooltip + " " + row.name
             onClicked: row.removePressed()
         }
     }
