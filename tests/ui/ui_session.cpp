@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QQmlApplicationEngine>
 #include <QTest>
+#include <QtQml>
 
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
@@ -85,6 +87,11 @@ bool UiSession::boot(const QString& language) {
   const bool exposed = QTest::qWaitForWindowExposed(window());
   settle();
   return exposed;
+}
+
+ServersState& UiSession::servers() const {
+  const int type = qmlTypeId("Zanvi", 1, 0, "ServersState");
+  return *root_->engine()->singletonInstance<ServersState*>(type);
 }
 
 QQuickItem* UiSession::find(const QString& name) const {

@@ -18,6 +18,7 @@
 
 #include "app/app_root.h"
 #include "app/core/clock.h"
+#include "app/features/servers/servers_state.h"
 #include "channel/binary_messenger.h"
 #include "channel/method_channel.h"
 
@@ -34,6 +35,8 @@ class UiSession {
 
   QQuickWindow* window() const { return root_->window(); }
   AppRoot& root() { return *root_; }
+  // The catalogue the screens show, for setting up and checking what they did.
+  ServersState& servers() const;
   // The first visible item named `name`, or nullptr.
   QQuickItem* find(const QString& name) const;
   QString text(const QString& name) const;

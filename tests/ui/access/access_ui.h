@@ -3,6 +3,7 @@
 // Drives the real root from the keyboard and reads what it offers a screen reader.
 
 #include <QAccessible>
+#include <QCoro/QCoroTask>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -75,6 +76,43 @@ class AccessUi : public UiFixture {
     for (const QChar c : text) {
       QTest::keyClick(window(), c.toLatin1());
     }
+    settle();
+  }
+
+  // Shown in the window, and whole inside every list around it: in view, not merely focused.
+  // An item taller than a list (an editor in its own box) need only reach into it.
+  bool inView(QQuickItem* item) const {
+    if (item == nullptr || !item->isVisible()) {
+      return false;
+    }
+    const QRectF own(0, 0, item->width(), item->height());
+    const QRectF inWindow = item->mapRectToScene(own);
+    if (inWindow.top() < -0.5 || inWindow.bottom() > window()->height() + 0.5) {
+      return false;
+    }
+    for (QQuickItem* up = item->parentItem(); up != nullptr; up = up->parentItem()) {
+      if (!up->inherits("QQuickFlickable")) {
+        continue;
+      }
+      const QRectF area = item->mapRectToItem(up, own);
+      const bool whole = area.top() >= -0.5 && area.bottom() <= up->height() + 0.5;
+      const bool reaches =
+          area.height() > up->height() && area.bottom() > 0 && area.top() < up->height();
+      if (!whole && !reaches) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // `count` own keys named "Node 0", "Node 1" …, through the catalogue's import.
+  void seedKeys(int count) {
+    QStringList links;
+    for (int i = 0; i < count; ++i) {
+      links << QStringLiteral("vless://11111111-2222@n%1.example.com:443?security=tls#Node%20%1")
+                   .arg(i);
+    }
+    ASSERT_EQ(QCoro::waitFor(servers().importKeys(links.join('\n'))).added, count);
     settle();
   }
 

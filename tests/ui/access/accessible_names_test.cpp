@@ -208,10 +208,14 @@ TEST_F(AccessibleNames, NamesFollowTheInterfaceLanguage) {
   };
   EXPECT_EQ(nameOf("sideItem3"), QStringLiteral("Settings"));
   EXPECT_EQ(nameOf("statusWord"), QStringLiteral("Not protected"));
-  // The language toggle, from the keyboard: Left moves from English to Russian.
+  // The language toggle, from the keyboard: Left moves the focus from English to Russian
+  // without choosing it (a choice rebuilds the window); Enter chooses.
   press(Qt::Key_4, Qt::ControlModifier);
   ASSERT_TRUE(tabTo(QStringLiteral("languageToggleSegment2")));
   press(Qt::Key_Left);
+  EXPECT_EQ(root().prefs().language(), QStringLiteral("en"));
+  EXPECT_EQ(focusedName(), QStringLiteral("languageToggleSegment1"));
+  press(Qt::Key_Return);
   settle(10);
   ASSERT_EQ(root().prefs().language(), QStringLiteral("ru"));
   press(Qt::Key_1, Qt::ControlModifier);

@@ -69,8 +69,9 @@ TEST_F(KeyboardJourney, SignsInWithTabBetweenTheFields) {
   EXPECT_EQ(focusedName(), QStringLiteral("loginEmail")) << "the e-mail field takes the focus";
 
   typeText(QString::fromLatin1(kEmail));
-  press(Qt::Key_Tab);
+  press(Qt::Key_Return);  // Enter in the e-mail field goes on to the empty password
   EXPECT_EQ(focusedName(), QStringLiteral("loginPassword"));
+  EXPECT_FALSE(root().auth().loading()) << "nothing was sent yet";
   typeText(QString::fromLatin1(kPassword));
   EXPECT_EQ(text("loginEmail"), QString::fromLatin1(kEmail)) << "the password went elsewhere";
   EXPECT_EQ(text("loginPassword"), QString::fromLatin1(kPassword));
@@ -161,6 +162,74 @@ TEST_F(KeyboardJourney, AddsAndRenamesOwnKeysFromTheKeyboard) {
       << find(second)->property("name").toString().toStdString();
   EXPECT_EQ(text("keyInput"), QString());
   EXPECT_EQ(focusedName(), QStringLiteral("renameKey:") + id) << "the focus is back on the button";
+}
+
+// A tab opened by a shortcut or by the server chip gives its first control the focus; the focus
+// is never left on the page that went out of sight.
+TEST_F(KeyboardJourney, APageThatOpensTakesTheFocus) {
+  boot(QStringLiteral("en"));
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QString page;
+  };
+  const Case cases[] = {
+      {"Ctrl+2", [&] { press(Qt::Key_2, Qt::ControlModifier); }, QStringLiteral("page1")},
+      {"Ctrl+4", [&] { press(Qt::Key_4, Qt::ControlModifier); }, QStringLiteral("page3")},
+      {"Ctrl+5", [&] { press(Qt::Key_5, Qt::ControlModifier); }, QStringLiteral("page5")},
+      {"Enter on the server chip",
+       [&] {
+         press(Qt::Key_1, Qt::ControlModifier);
+         ASSERT_TRUE(tabTo(QStringLiteral("serverChip")));
+         press(Qt::Key_Return);
+       },
+       QStringLiteral("page1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(focusedName(), QStringLiteral("mainButton"));
+    c.open();
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_TRUE(focusInside(c.page)) << "the focus is on " << focusedName().toStdString();
+    EXPECT_TRUE(focused()->activeFocusOnTab())
+        << focusedName().toStdString() << " is not a control";
+  }
+}
+
+TEST_F(KeyboardJourney, FormsAnswerEnterAndEscape) {
+  boot(QStringLiteral("en"));
+  // Sign-in with both fields filled: Enter in the e-mail field submits; the error under the
+  // form is an alert, which a screen reader speaks as it shows.
+  press(Qt::Key_4, Qt::ControlModifier);
+  ASSERT_TRUE(tabTo(QStringLiteral("signInRow")));
+  press(Qt::Key_Return);
+  ASSERT_EQ(focusedName(), QStringLiteral("loginEmail"));
+  typeText(QString::fromLatin1(kEmail));
+  press(Qt::Key_Tab);
+  typeText(QStringLiteral("wrong password"));
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(focusedName(), QStringLiteral("loginEmail"));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !text("authError").startsWith(QStringLiteral("<missing")); }));
+  QAccessibleInterface* note = accessible(find(QStringLiteral("authError")));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(note->text(QAccessible::Name), text("authError"));
+  press(Qt::Key_Escape);
+
+  // The servers search: Escape clears it, a second Escape leaves it for the results.
+  press(Qt::Key_2, Qt::ControlModifier);
+  ASSERT_TRUE(tabTo(QStringLiteral("serverSearch")));
+  typeText(QStringLiteral("zzz"));
+  EXPECT_EQ(text("serverSearch"), QStringLiteral("zzz"));
+  press(Qt::Key_Escape);
+  EXPECT_EQ(text("serverSearch"), QString());
+  EXPECT_EQ(focusedName(), QStringLiteral("serverSearch")) << "the first Escape only clears";
+  press(Qt::Key_Escape);
+  EXPECT_NE(focusedName(), QStringLiteral("serverSearch"));
+  EXPECT_TRUE(focusInside(QStringLiteral("page1")))
+      << "the focus is on " << focusedName().toStdString();
 }
 
 }  // namespace

@@ -31,11 +31,6 @@ class ServersUi : public BackendHolder, public UiFixture {
     boot(language);
   }
 
-  ServersState& servers() {
-    const int type = qmlTypeId("Zanvi", 1, 0, "ServersState");
-    return *root().engine()->singletonInstance<ServersState*>(type);
-  }
-
   // Lets the event loop run until `done` holds; replies from the loopback backend take real
   // (short) time.
   template <typename Done>
