@@ -27,6 +27,9 @@ namespace {
 
 constexpr auto kVerifyDelay = 800ms;
 constexpr auto kVerifyRetryDelay = 3s;
+// After the last failed check, before the failure text is chosen: the host forwards the core's
+// log once a second, and the failed dials of that check are what tells a dead key server.
+constexpr auto kCoreLogSettle = 1500ms;
 constexpr auto kResolveLimit = 5s;
 
 QString fromUtf8(const std::string& text) {
@@ -46,7 +49,7 @@ std::optional<qint64> wholeNumber(const channel::Value& value) {
 // A line of the core's log that reports a failed dial to the key's server.
 const QRegularExpression& dialFailurePattern() {
   static const QRegularExpression pattern(QStringLiteral(
-      R"(using outbound/\w+\[proxy\]: dial tcp ([\d.:\[\]a-f]+): (i/o timeout|connection refused|no route to host))"));
+      R"(using outbound/\w+\[proxy\]: dial tcp ([\d.:\[\]a-f]+): (?:connect: )?(i/o timeout|connection refused|no route to host))"));
   return pattern;
 }
 
@@ -461,6 +464,10 @@ QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
     co_return;
   }
   log(checkFailedLine(check.detail), ConsoleTone::err);
+  co_await _clock.sleep(kCoreLogSettle);
+  if (!self || !stillConnected(attempt)) {
+    co_return;
+  }
   co_await failAndStop(checkFailedText(_keyServerDown));
 }
 

@@ -267,6 +267,9 @@ TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
     EXPECT_EQ(service->state(), VpnConnectionState::connected);
     advance(3s);
     EXPECT_TRUE(logged("check: no traffic (нет ответа)", ConsoleTone::err));
+    // The core's last lines are still on their way: the text waits for them.
+    EXPECT_EQ(host.count("disconnect"), stops);
+    advance(1500ms);
     EXPECT_EQ(host.count("disconnect"), stops + 1);
     EXPECT_EQ(service->state(), VpnConnectionState::error);
     EXPECT_EQ(service->errorMessage(),
@@ -278,6 +281,57 @@ TEST_F(ServiceTest, FailedCheckTwiceStopsWithTheRightText) {
     host.push("exited", std::int32_t(1));  // the host's own stop report is ignored
     pump();
     EXPECT_EQ(service->state(), VpnConnectionState::error);
+  }
+}
+
+// Failed dials as the real core logs them (sing-box 1.14, run with --disable-color): Go puts
+// "connect: " before a refusal or a missing route, not before a time-out. A failed dial of the
+// direct outbound is not the key's server.
+TEST_F(ServiceTest, CountsFailedDialsAsTheRealCoreLogsThem) {
+  struct Case {
+    const char* line;
+    const char* address;  // empty: not a failed dial to the key's server
+  };
+  const Case cases[] = {
+      {"+0000 2026-12-17 13:49:44 ERROR [147511259 4ms] connection: open connection to "
+       "trace.rig.test:80 using outbound/vless[proxy]: dial tcp 192.0.2.2:10999: connect: "
+       "connection refused",
+       "192.0.2.2:10999"},
+      {"+0000 2026-12-17 13:49:44 ERROR [3884145934 3.6s] connection: open connection to "
+       "trace.rig.test:80 using outbound/vless[proxy]: dial tcp 192.0.2.3:443: connect: no "
+       "route to host",
+       "192.0.2.3:443"},
+      {"+0000 2026-12-17 13:49:44 ERROR [279041198 5s] connection: open connection to "
+       "trace.rig.test:80 using outbound/trojan[proxy]: dial tcp 192.0.2.9:443: i/o timeout",
+       "192.0.2.9:443"},
+      {"+0000 2026-12-17 13:49:44 ERROR [147511260 1ms] connection: open connection to "
+       "unlisted.test:80 using outbound/direct[direct]: dial tcp 192.0.2.2:80: connect: "
+       "connection refused",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    lines.clear();
+    host.answer("connect", true);
+    checks = {TunnelCheck{true, QString("192.0.2.2"), QString("NL"), {}}};
+    connect(networkServer(), QString(kLink));
+    for (int i = 0; i < 3; ++i) {
+      host.push("log", std::string(c.line));
+    }
+    pump();
+    const QString keyLine = QString("key server not responding: ") + c.address + " · ";
+    const bool counted = *c.address != '\0';
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const auto& line) {
+                              return line.first.startsWith("key server not responding: ");
+                            }),
+              counted ? 1 : 0);
+    EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                          [&](const auto& line) {
+                            return line.first.startsWith(keyLine) &&
+                                   line.second == ConsoleTone::err;
+                          }),
+              counted);
   }
 }
 
