@@ -132,19 +132,33 @@ inline bool corePortsFree() {
   return portFree(20808) && portFree(20806);
 }
 
+// What a rig runs against: the proxy core's program and the trace page's origin ("http://…",
+// no path). Without an origin the rig serves its own page on loopback, which answers
+// 203.0.113.9 · NL whoever asks.
+struct AppHostSetup {
+  std::string corePath;
+  QString traceOrigin;
+  std::chrono::milliseconds checkLimit{3000};  // each of the tunnel check's requests
+  std::function<channel::BinaryMessenger&(channel::BinaryMessenger&)> wrap;
+};
+
 class AppHostRig {
  public:
+#ifdef FAKE_CORE_PATH
   // `messenger` wraps the app's end of the link when given (to observe the traffic).
-  explicit AppHostRig(
-      std::function<channel::BinaryMessenger&(channel::BinaryMessenger&)> wrap = {}) {
+  explicit AppHostRig(std::function<channel::BinaryMessenger&(channel::BinaryMessenger&)> wrap = {})
+      : AppHostRig(AppHostSetup{FAKE_CORE_PATH, QString(), std::chrono::milliseconds{3000},
+                                std::move(wrap)}) {}
+#endif
+
+  explicit AppHostRig(AppHostSetup setup) {
     ensureQtApp();
     L::init(QStringLiteral("en"));
     static int counter = 0;
     base_ = TestHome::instance().root() + "/app-case" + std::to_string(++counter);
     std::filesystem::create_directories(base_ + "/app");
     std::filesystem::create_directories(base_ + "/data");
-    std::filesystem::create_symlink(FAKE_CORE_PATH, base_ + "/app/zanvivpn-core");
-    host::HostConfig config;
+    std::filesystem::create_symlink(setup.corePath, base_ + "/app/zanvivpn-core");
     config.dataFolder = base_ + "/data";
     config.appFolder = base_ + "/app";
     config.hostProgramPath = base_ + "/app/zanvivpn";
@@ -153,18 +167,22 @@ class AppHostRig {
     config.isElevated = [] { return false; };
     module = host::RegisterDesktopVless(link_.first(), std::make_shared<QtUiLoop>(), config);
 
-    trace_.Get("/cdn-cgi/trace", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("fl=1\nh=trace.test\nip=203.0.113.9\nloc=NL\n", "text/plain");
-    });
-    const int port = trace_.bind_to_any_port("127.0.0.1");
-    traceThread_ = std::thread([this] { trace_.listen_after_bind(); });
+    QString origin = setup.traceOrigin;
+    if (origin.isEmpty()) {
+      trace_.Get("/cdn-cgi/trace", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("fl=1\nh=trace.test\nip=203.0.113.9\nloc=NL\n", "text/plain");
+      });
+      const int port = trace_.bind_to_any_port("127.0.0.1");
+      traceThread_ = std::thread([this] { trace_.listen_after_bind(); });
+      origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
 
+    auto wrap = std::move(setup.wrap);
     channel::BinaryMessenger& appEnd = wrap ? wrap(link_.second()) : link_.second();
     channel = std::make_unique<DesktopChannel>(appEnd);
     bridge = std::make_unique<DesktopBridge>(*channel);
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
     TunnelCheckTargets targets{QUrl(origin + "/cdn-cgi/trace"), QUrl(origin + "/generate_204"),
-                               std::chrono::milliseconds{3000}};
+                               setup.checkLimit};
     DesktopVlessService::Ports ports;
     ports.checkTunnel = [targets](std::optional<ProxyEndpoint> proxy) {
       return checkTunnel(targets, std::move(proxy));
@@ -187,10 +205,13 @@ class AppHostRig {
     channel.reset();
     module->shutdownChannel();
     module.reset();
-    trace_.stop();
-    traceThread_.join();
+    if (traceThread_.joinable()) {
+      trace_.stop();
+      traceThread_.join();
+    }
   }
 
+  host::HostConfig config;
   std::unique_ptr<host::DesktopVlessModule> module;
   std::unique_ptr<DesktopChannel> channel;
   std::unique_ptr<DesktopBridge> bridge;
