@@ -78,6 +78,38 @@ void orderList(QQuickItem* view) {
   }
 }
 
+// A list view makes its header, rows and footer when the window polishes it, before the next
+// frame, and its footer first: a page that has just opened is polished and put in order now,
+// so that its Tab order is whole.
+void polishLists(QQuickItem* item) {
+  if (!shown(item)) {
+    return;
+  }
+  if (item->inherits("QQuickItemView")) {
+    item->ensurePolished();
+    orderList(item);
+  }
+  for (QQuickItem* child : item->childItems()) {
+    polishLists(child);
+  }
+}
+
+// The auto-focus field inside `container`, else its first item that takes Tab focus, gets
+// the focus; false when it holds neither.
+bool focusFirstIn(QQuickItem* container) {
+  polishLists(container);
+  if (QQuickItem* field = autoFocusIn(container)) {
+    field->forceActiveFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  QQuickItem* first = container->nextItemInFocusChain(true);
+  if (first != nullptr && first != container && container->isAncestorOf(first)) {
+    first->forceActiveFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 KeyFocus::KeyFocus(QObject* parent) : QObject(parent) {
@@ -120,17 +152,7 @@ void KeyFocus::setCue(bool on) {
 }
 
 void KeyFocus::enter(QQuickItem* container) {
-  if (container == nullptr) {
-    return;
-  }
-  if (QQuickItem* field = autoFocusIn(container)) {
-    field->forceActiveFocus(Qt::OtherFocusReason);
-    return;
-  }
-  QQuickItem* first = container->nextItemInFocusChain(true);
-  if (first != nullptr && container->isAncestorOf(first)) {
-    first->forceActiveFocus(Qt::OtherFocusReason);
-  } else {
+  if (container != nullptr && !focusFirstIn(container)) {
     container->forceActiveFocus(Qt::OtherFocusReason);
   }
 }

@@ -25,7 +25,8 @@ class KeyFocus : public QObject {
   bool cue() const { return _cue; }
 
   // The first visible field inside `container` marked auto-focus (`autoFocus: true`),
-  // else the first item inside it that takes Tab focus, else the container itself.
+  // else the first item inside it that takes Tab focus, else the container itself. Lists
+  // inside it that are waiting to make their rows make them first.
   Q_INVOKABLE void enter(QQuickItem* container);
   // Moves the focus from `from` to the next (or previous) item in the Tab order that lies
   // inside `group`; false (focus unchanged) at the group's ends.
