@@ -90,6 +90,8 @@ Item {
         // A sheet may name itself with a `title`; sheets are of any type.
         function titleOf(sheet) { return sheet && sheet.title !== undefined ? sheet.title : "" }
         Accessible.name: titleOf(sheetLoader.item)
+        // Shows where the focus is when the card holds it itself (a sheet with no control).
+        FocusRing { radius: sheetCard.radius }
         // Inset by the focus ring's width less than the card's padding, so a full-width
         // control's ring is not cut off.
         Flickable {
