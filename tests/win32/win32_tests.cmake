@@ -21,6 +21,7 @@ zanvi_add_host_resources(host-resources-probe)
 zanvi_add_gtest(win32_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/win_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/scripted_server.h
     ${CMAKE_CURRENT_LIST_DIR}/child_launch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_check_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/facilities_test.cpp
