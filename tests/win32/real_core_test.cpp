@@ -76,15 +76,19 @@ bool listening(int port) {
   return os::TcpStream::connectIpv4(core::kLoopback, port, 1000ms).has_value();
 }
 
-// On Windows the core's network monitor starts with every configuration and asks iphlpapi for
-// InitializeIpInterfaceEntry, which Wine 8 lacks: the core then stops with a panic at once.
+// On Windows the core's network monitor starts with every configuration and reads each
+// interface through iphlpapi's InitializeIpInterfaceEntry and GetIpInterfaceEntry, which Wine 8
+// lacks: the core then stops with a panic at once.
 constexpr const char* kNoInterfaceEntry =
-    "Wine's iphlpapi lacks InitializeIpInterfaceEntry, which the core's network monitor calls "
-    "as it starts: the core stops with a panic, so no request can go through it";
+    "Wine's iphlpapi lacks InitializeIpInterfaceEntry and GetIpInterfaceEntry, which the core's "
+    "network monitor calls as it starts: the core stops with a panic, so no request can go "
+    "through it";
 
 bool coreCanStartHere() {
   const HMODULE iphlpapi = ::LoadLibraryW(L"iphlpapi.dll");
-  return iphlpapi != nullptr && ::GetProcAddress(iphlpapi, "InitializeIpInterfaceEntry") != nullptr;
+  return iphlpapi != nullptr &&
+         ::GetProcAddress(iphlpapi, "InitializeIpInterfaceEntry") != nullptr &&
+         ::GetProcAddress(iphlpapi, "GetIpInterfaceEntry") != nullptr;
 }
 
 // A start-up failure text split up: "<name> завершился сразу после запуска (код N)." and, after
