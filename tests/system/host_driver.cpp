@@ -4,12 +4,14 @@
 // standard input, and ends the process at end of input:
 //   query          "installed=0|1 pid=N" (the service beside this program, and its process)
 //   connect FILE   the host's proxy-mode connect with the core configuration in FILE
+//   connect-tunnel FILE  the host's full-tunnel connect: the proxy core with FILE, then the
+//                  service's tunnel
 //   stats          "up=N down=N" from the running core's control API, or "none"
 //   tunnel-start   ask the running service for the tunnel (even when not installed beside us)
 //   tunnel-stop    the host's disconnect (also "disconnect"): the service's tunnel, the
 //                  system proxy and the proxy core end
 //   close          close the service connection without a word
-//   notice SECONDS wait for the service's notice or a broken connection
+//   notice SECONDS wait for the service's notice, a broken connection or an ended core
 //   proxy-on / proxy-off / repair   the system proxy, as connect, disconnect and start do
 // Replies are "ok", "failure <text>", "notice <text>", "none"; newlines in texts become " | ".
 
@@ -86,13 +88,13 @@ std::string handle(const std::string& line, const host::HostConfig& config,
         host::StartTunnelViaService(config, state, os::queryService(config.serviceName).pid);
     return resultWord(result);
   }
-  if (command == "connect") {
+  if (command == "connect" || command == "connect-tunnel") {
     std::ifstream file(argument, std::ios::binary);
     if (!file) {
       return "failure cannot read " + argument;
     }
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    return resultWord(host::Connect(config, state, text, false));
+    return resultWord(host::Connect(config, state, text, command == "connect-tunnel"));
   }
   if (command == "stats") {
     const auto totals = host::ReadTrafficTotals(config.controlPort);

@@ -14,24 +14,13 @@ link="vless://$vless_id@$server_ip:443?type=tcp&security=none#bench"
 core_missing_text="/opt/zanvivpn/zanvivpn-core не найден рядом с приложением — переустановите пакет zanvivpn."
 core_not_executable_text="/opt/zanvivpn/zanvivpn-core рядом с приложением не запускается: у файла нет права на запуск — переустановите пакет zanvivpn."
 
+# The veth pair's ends: the server's in its namespace, the client's in the container.
+rig_server_end="zs$$"
+rig_client_end="zc$$"
+
 # The server's side: its namespace, the veth pair, the site's address, the core and the site.
 start_server() {
-  local server_end="zs$$" client_end="zc$$"
-  ip netns add "$server_ns" || return 1
-  ip link add "$server_end" type veth peer name "$client_end" || return 1
-  ip link set "$server_end" netns "$server_ns" &&
-    ip link set "$client_end" netns "$ct_pid" || return 1
-  ip -n "$server_ns" link set lo up &&
-    ip -n "$server_ns" addr add "$server_ip/30" dev "$server_end" &&
-    ip -n "$server_ns" addr add "$site_ip/32" dev lo &&
-    ip -n "$server_ns" link set "$server_end" up || return 1
-  nsenter -t "$ct_pid" -n ip addr add "$client_ip/30" dev "$client_end" &&
-    nsenter -t "$ct_pid" -n ip link set "$client_end" up || return 1
-
-  # The server core: the package's own program, taken from the package.
-  dpkg-deb --fsys-tarfile "$payload/zanvivpn.deb" | tar -xOf - ./opt/zanvivpn/sing-box \
-    >"$work/server-core" && chmod 0755 "$work/server-core" || return 1
-  mkdir -p "$work/server-data"
+  start_rig || return 1
   cat >"$work/server.json" <<JSON
 {
   "log": {"level": "info"},
@@ -40,19 +29,45 @@ start_server() {
   "outbounds": [{"type": "direct", "tag": "direct"}]
 }
 JSON
-  ip netns exec "$server_ns" "$work/server-core" run --disable-color -c "$work/server.json" \
-    -D "$work/server-data" >"$work/server-core.log" 2>&1 &
-  server_jobs=$!
-  ip netns exec "$server_ns" "$payload/http_target" "$site_ip" 80 "$site_text" \
-    >"$work/site.log" 2>&1 &
-  server_jobs+=" $!"
-  wait_for 10 server_listens
+  start_server_core || return 1
+  wait_for 10 server_listens "$server_ip:443" "$site_ip:80"
 }
 
+# The namespace, the veth pair with the server's and the container's /30 addresses, and the
+# site on its own address in the server's namespace.
+start_rig() {
+  ip netns add "$server_ns" || return 1
+  ip link add "$rig_server_end" type veth peer name "$rig_client_end" || return 1
+  ip link set "$rig_server_end" netns "$server_ns" &&
+    ip link set "$rig_client_end" netns "$ct_pid" || return 1
+  ip -n "$server_ns" link set lo up &&
+    ip -n "$server_ns" addr add "$server_ip/30" dev "$rig_server_end" &&
+    ip -n "$server_ns" addr add "$site_ip/32" dev lo &&
+    ip -n "$server_ns" link set "$rig_server_end" up || return 1
+  nsenter -t "$ct_pid" -n ip addr add "$client_ip/30" dev "$rig_client_end" &&
+    nsenter -t "$ct_pid" -n ip link set "$rig_client_end" up || return 1
+  ip netns exec "$server_ns" "$payload/http_target" "$site_ip" 80 "$site_text" \
+    >"$work/site.log" 2>&1 &
+  server_jobs=$!
+}
+
+# The server core with $work/server.json: the package's own program, taken from the package.
+start_server_core() {
+  dpkg-deb --fsys-tarfile "$payload/zanvivpn.deb" | tar -xOf - ./opt/zanvivpn/sing-box \
+    >"$work/server-core" && chmod 0755 "$work/server-core" || return 1
+  mkdir -p "$work/server-data"
+  ip netns exec "$server_ns" "$work/server-core" run --disable-color -c "$work/server.json" \
+    -D "$work/server-data" >"$work/server-core.log" 2>&1 &
+  server_jobs+=" $!"
+}
+
+# server_listens ADDRESS:PORT...: every one has a listener in the server's namespace.
 server_listens() {
-  local sockets
+  local sockets socket
   sockets=$(ip netns exec "$server_ns" ss -Htln 2>/dev/null)
-  [[ $sockets == *"$server_ip:443"* && $sockets == *"$site_ip:80"* ]]
+  for socket in "$@"; do
+    [[ $sockets == *"$socket "* ]] || return 1
+  done
 }
 
 stop_server() {

@@ -118,7 +118,7 @@ scenario_package_install() {
 
 scenario_package_remove() {
   # The package's own full-tunnel core back in place: dpkg replaces and removes it.
-  ct umount /opt/zanvivpn/sing-box
+  ct mountpoint -q /opt/zanvivpn/sing-box && ct umount /opt/zanvivpn/sing-box
   # Removed with the service installed and running, as a user would.
   ct /opt/zanvivpn/zanvivpn-service install >/dev/null 2>&1
   expect "the service runs before the removal" ct systemctl is-active --quiet zanvivpn.service

@@ -1,0 +1,256 @@
+# Full-tunnel mode for real: the installed service starts the package's sing-box with the
+# shipped sing-box-tun.json, the user's proxy core holds the connection to the bench's VPN
+# server, and a second user's plain programs, told nothing of any proxy, go through the
+# tunnel. A capture on the server's side of the veth pair counts what would leak.
+#
+# The container's network is what a machine has: a default route (here via the veth pair
+# into the server's namespace, which itself has no route anywhere else, so nothing leaves
+# the machine) and a resolver on that direct path. The TUN takes the machine's default route
+# over; a narrower route of the machine's own is kept direct by the core's design, so the
+# server, the site and the resolver sit on addresses reached only through the default.
+
+tunnel_server_ip=198.51.100.1
+tunnel_server_ip6=2001:db8:51::1
+tunnel_resolver_ip=198.51.100.53
+tunnel_site_ip6=2001:db8:80::80
+rig_ip6_server=fd31:7a::1
+rig_ip6_client=fd31:7a::2
+ss_password=zanvi-bench-ss-password
+tunnel_vless_link="vless://$vless_id@$tunnel_server_ip:443?type=tcp&security=none#tunnel"
+tunnel_ss_link="ss://$(printf 'aes-128-gcm:%s' "$ss_password" | base64 -w0)@$tunnel_server_ip:8388#tunnel-ss"
+core_died_text="Ядро Zanvi VPN неожиданно завершилось (код "
+service_gone_text="Служба Zanvi VPN перестала отвечать — режим «весь трафик» отключён."
+
+# The rig for the tunnel: the server with a vless and a shadowsocks inbound on public-looking
+# addresses, the site on IPv4 and IPv6, the container's default routes into the server's
+# namespace, and the capture of everything that would reach the site or the resolver directly.
+start_tunnel_rig() {
+  start_rig || return 1
+  local address
+  for address in "$tunnel_server_ip/32" "$tunnel_resolver_ip/32"; do
+    ip -n "$server_ns" addr add "$address" dev lo || return 1
+  done
+  for address in "$tunnel_server_ip6/128" "$tunnel_site_ip6/128"; do
+    ip -n "$server_ns" addr add "$address" dev lo nodad || return 1
+  done
+  ip -n "$server_ns" addr add "$rig_ip6_server/64" dev "$rig_server_end" nodad || return 1
+  nsenter -t "$ct_pid" -n ip addr add "$rig_ip6_client/64" dev "$rig_client_end" nodad &&
+    nsenter -t "$ct_pid" -n ip route add default via "$server_ip" &&
+    nsenter -t "$ct_pid" -n ip -6 route add default via "$rig_ip6_server" || return 1
+  ip netns exec "$server_ns" "$payload/http_target" "$tunnel_site_ip6" 80 "$site_text" \
+    >>"$work/site.log" 2>&1 &
+  server_jobs+=" $!"
+  # The server's own requests leave from its public address, which the site reports back.
+  cat >"$work/server.json" <<JSON
+{
+  "log": {"level": "info"},
+  "inbounds": [
+    {"type": "vless", "tag": "vless-in", "listen": "::", "listen_port": 443,
+     "users": [{"name": "bench", "uuid": "$vless_id"}]},
+    {"type": "shadowsocks", "tag": "ss-in", "listen": "::", "listen_port": 8388,
+     "method": "aes-128-gcm", "password": "$ss_password"}
+  ],
+  "outbounds": [{"type": "direct", "tag": "direct", "inet4_bind_address": "$tunnel_server_ip",
+                 "inet6_bind_address": "$tunnel_server_ip6"}]
+}
+JSON
+  start_server_core || return 1
+  ip netns exec "$server_ns" tcpdump -i "$rig_server_end" -n -l -p \
+    "dst host $site_ip or dst host $tunnel_site_ip6 or dst host $tunnel_resolver_ip" \
+    >>"$work/leaks.txt" 2>"$work/tcpdump.log" &
+  server_jobs+=" $!"
+  wait_for 10 server_listens "*:443" "*:8388" "$site_ip:80" "[$tunnel_site_ip6]:80" &&
+    wait_for 10 grep -q "listening on" "$work/tcpdump.log"
+}
+
+# Lines the capture has written: packets that reached the site or the resolver directly.
+leak_count() {
+  # tcpdump writes each packet's line as it sees it; a second covers the last one (and the
+  # closing packets of a request that just ended).
+  sleep 1
+  wc -l <"$work/leaks.txt"
+}
+
+# leaks_since COUNT: the capture's lines after the first COUNT, one packet a line.
+leaks_since() {
+  leak_count >/dev/null
+  tail -n "+$(($1 + 1))" "$work/leaks.txt"
+}
+
+# plain_get USER HOST PATH: the answer body of a plain HTTP request from bash as USER, with
+# no proxy setting of any kind; empty when nothing answered.
+plain_get() {
+  local host=$2 target=$2
+  [[ $host == *:* ]] && host="[$2]"
+  as_user "$1" timeout 10 bash -c "exec 3<>/dev/tcp/$target/80 &&
+    printf 'GET $3 HTTP/1.0\r\nHost: $host\r\n\r\n' >&3 && cat <&3" 2>/dev/null |
+    tr -d '\r' | sed '1,/^$/d'
+}
+
+# The container's routing policy and every table, for the comparison after the stop.
+routing_state() {
+  nsenter -t "$ct_pid" -n sh -c 'ip -4 rule; ip -6 rule; ip -4 route show table all; \
+    ip -6 route show table all' | grep -v '^local \|^multicast \|^broadcast ' | sort
+}
+
+tun_interface() {
+  nsenter -t "$ct_pid" -n ip -o link show zanvivpn-tun 2>/dev/null
+}
+
+no_tun_interface() {
+  [ -z "$(tun_interface)" ]
+}
+
+has_tun_interface() {
+  [ -n "$(tun_interface)" ]
+}
+
+# tun_log_to ADDRESS:PORT: the TUN core's outbounds for connections to ADDRESS:PORT, one tag
+# a line ("direct" or "proxy-core").
+tun_outbounds_to() {
+  ct cat /opt/zanvivpn/service/sing-box.log | grep -o "outbound/[a-z]*\[[a-z-]*\]: outbound connection to $1\$" |
+    sed 's/.*\[\(.*\)\].*/\1/' | sort -u
+}
+
+tunnel_core_pid() {
+  core_of_service | awk '{ print $2 }'
+}
+
+service_core_changed_from() {
+  local pid
+  pid=$(tunnel_core_pid)
+  [ -n "$pid" ] && [ "$pid" != "$1" ]
+}
+
+# tunnel_config LINK FILE: the engine's full-tunnel configuration with the resolved address.
+tunnel_config() {
+  as_user carol zanvivpn-cli config --address "$tunnel_server_ip" "$1" >"$payload/$2"
+  expect "the full-tunnel configuration for ${1%%:*}" test -s "$payload/$2"
+}
+
+tunnel_failed() {
+  tail -n 20 "$work/server-core.log" >&2
+  ct tail -n 20 /opt/zanvivpn/service/sing-box.log >&2
+}
+
+scenario_full_tunnel() {
+  local owner=carol user=dave
+  # The package's real full-tunnel core, in place of the stand-in the service scenarios used.
+  ct umount /opt/zanvivpn/sing-box 2>/dev/null
+  expect_match "the package's sing-box is the real core" "sing-box version" \
+    "$(ct /opt/zanvivpn/sing-box version 2>&1 | head -n 1)" || return 1
+  expect "the container has the TUN device" ct test -c /dev/net/tun || return 1
+  ct systemctl is-active --quiet zanvivpn.service ||
+    expect_eq "install" 0 "$(service_cmd install)" || return 1
+  local name
+  for name in "$owner" "$user"; do
+    ct id "$name" >/dev/null 2>&1 || add_user "$name" || return 1
+  done
+  expect "the bench's VPN server, site and capture start" start_tunnel_rig || {
+    tail -n 20 "$work/server-core.log" "$work/site.log" "$work/tcpdump.log" >&2
+    return 1
+  }
+  local resolv_conf
+  resolv_conf=$(ct cat /etc/resolv.conf 2>/dev/null)
+  # One quick try per query, so that a query does not spill into the next step's count.
+  ct_sh "umount /etc/resolv.conf 2>/dev/null; rm -f /etc/resolv.conf &&
+    printf 'nameserver $tunnel_resolver_ip\\noptions timeout:1 attempts:1\\n' >/etc/resolv.conf"
+  local before_routes
+  before_routes=$(routing_state)
+
+  # Without the VPN the direct path works, and the capture sees it.
+  expect_eq "the site's trace page without the VPN shows the container" "ip=$client_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  expect_eq "the IPv6 site without the VPN" "ip=$rig_ip6_client" \
+    "$(plain_get "$user" "$tunnel_site_ip6" /cdn-cgi/trace | head -n 1)"
+  as_user "$user" timeout 5 getent hosts site.bench.test >/dev/null
+  local mark
+  mark=$(leak_count)
+  expect "the capture saw the direct requests and the query ($mark packets)" test "$mark" -gt 0
+
+  tunnel_config "$tunnel_vless_link" tunnel-vless.json
+  tunnel_config "$tunnel_ss_link" tunnel-ss.json
+  driver_open tunnel "$owner"
+  expect_eq "full-tunnel connect as $owner" ok \
+    "$(driver_say tunnel 'connect-tunnel /bench/tunnel-vless.json')" || { tunnel_failed; return 1; }
+  expect "the TUN core runs as root under the service" wait_for 5 has_service_core
+  expect "the TUN interface is up" wait_for 5 has_tun_interface
+  expect "the proxy core runs as $owner" test -n "$(proxy_core_pids "$owner")"
+
+  # A second user's plain programs go through the tunnel; the site sees the VPN server.
+  expect_eq "$user's plain request reaches the site" "$site_text" \
+    "$(plain_get "$user" "$site_ip" /)"
+  expect_eq "the tunnel check in its direct form shows the VPN server" "ip=$tunnel_server_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  local v6
+  v6=$(plain_get "$user" "$tunnel_site_ip6" /cdn-cgi/trace | head -n 1)
+  echo "  the IPv6 site through the tunnel: ${v6:-no answer}"
+  expect "the IPv6 site is carried or blocked, never reached directly ($v6)" \
+    test -z "$v6" -o "$v6" = "ip=$tunnel_server_ip6"
+  local resolved
+  resolved=$(as_user "$user" timeout 5 getent hosts site.bench.test)
+  echo "  a name through the tunnel: ${resolved:-not resolved}"
+  expect_eq "packets on the direct path to the site or the resolver" "" "$(leaks_since "$mark")"
+  # The proxy core binds its connection to the server to the machine's own interface, so the
+  # TUN core never sees it (or, were it to enter, sends it direct by the process rule); the
+  # site's requests it does carry to the proxy core.
+  expect_eq "the TUN core's outbound for the site" proxy-core "$(tun_outbounds_to "$site_ip:80")"
+  expect_eq "the TUN core never hands the server's address to the proxy core" "" \
+    "$(tun_outbounds_to "$tunnel_server_ip:443" | grep -v '^direct$')"
+  expect_match "the server saw the proxy core come from the container's own address" \
+    "inbound connection from $client_ip:" "$(cat "$work/server-core.log")"
+  local stats
+  stats=$(driver_say tunnel stats)
+  expect "the proxy core's control API counts the tunnel's traffic ($stats)" \
+    awk -v s="$stats" 'BEGIN { split(s, f, /[ =]/); exit !(f[1] == "up" && f[2] > 0 && f[4] > 0) }'
+
+  # The proxy core dies: the TUN stays until the app notices, and what enters it goes nowhere.
+  ct kill -KILL $(proxy_core_pids "$owner")
+  expect_eq "with the proxy core dead and the tunnel up, $user's request" "" \
+    "$(plain_get "$user" "$site_ip" /)"
+  expect_eq "nothing leaked while the tunnel had no proxy core" "" "$(leaks_since "$mark")"
+  expect_match "the app is told the core ended" "notice $core_died_text" \
+    "$(driver_say tunnel 'notice 10' 15)"
+  expect "the app's stop took the TUN down" wait_for 10 no_tun_interface
+  expect "no TUN core after the app's stop" wait_for 10 no_tunnel_core
+  expect_eq "after the app's stop $user goes direct again" "ip=$client_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  mark=$(leak_count)
+
+  # The second protocol, then kill -9 of the service with the tunnel up.
+  expect_eq "full-tunnel connect over shadowsocks" ok \
+    "$(driver_say tunnel 'connect-tunnel /bench/tunnel-ss.json')" || tunnel_failed
+  expect_eq "the trace page over shadowsocks" "ip=$tunnel_server_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  local service_pid core_pid
+  service_pid=$(unit_property MainPID) core_pid=$(tunnel_core_pid)
+  ct kill -KILL "$service_pid"
+  expect "the old TUN core is gone with the service" wait_for 10 process_gone_in_ct "$core_pid"
+  expect "the TUN interface went with it" wait_for 10 no_tun_interface
+  expect_eq "the app is told the service stopped answering" "notice $service_gone_text" \
+    "$(driver_say tunnel 'notice 10' 15)"
+  expect "systemd started the service again" wait_for 30 service_pid_changed_from "$service_pid"
+  expect "the socket is back" wait_for 10 socket_ready
+  expect_eq "a new full-tunnel connect" ok \
+    "$(driver_say tunnel 'connect-tunnel /bench/tunnel-vless.json')" || tunnel_failed
+  expect_eq "the trace page after the restart" "ip=$tunnel_server_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  expect_eq "packets on the direct path with the tunnel up again" "" "$(leaks_since "$mark")"
+
+  # Stop: the TUN, its routes and rules are gone; the same request goes direct again.
+  expect_eq "disconnect" ok "$(driver_say tunnel disconnect)"
+  expect "no TUN interface after the stop" wait_for 10 no_tun_interface
+  expect "no TUN core after the stop" wait_for 10 no_tunnel_core
+  expect "no proxy core after the stop" wait_for 10 no_proxy_core "$owner"
+  expect_eq "the routing tables and rules are as before the connect" "$before_routes" \
+    "$(routing_state)"
+  expect_eq "after the stop $user's request goes direct" "ip=$client_ip" \
+    "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
+  driver_close tunnel
+  ct_sh "rm -f /etc/resolv.conf && printf '%s\n' '$resolv_conf' >/etc/resolv.conf"
+  stop_server
+}
+
+process_gone_in_ct() {
+  ! ct kill -0 "$1" 2>/dev/null
+}
