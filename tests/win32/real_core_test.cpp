@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,12 +133,13 @@ class HostModule {
 
   MethodReply call(const std::string& method, Value args = {},
                    std::chrono::milliseconds limit = 15s) {
-    std::optional<MethodReply> reply;
-    app_.invokeMethod(method, std::move(args), [&](const MethodReply& r) { reply = r; });
-    if (!ui_->runUntil([&] { return reply.has_value(); }, limit)) {
+    // Shared: a reply that comes after the limit still has somewhere to land.
+    auto reply = std::make_shared<std::optional<MethodReply>>();
+    app_.invokeMethod(method, std::move(args), [reply](const MethodReply& r) { *reply = r; });
+    if (!ui_->runUntil([&] { return reply->has_value(); }, limit)) {
       return MethodReply::error("test", method + " unanswered");
     }
-    return *reply;
+    return **reply;
   }
 
   // Reads "stats" until `enough` holds for the two totals or `limit` passes; the last answer.
