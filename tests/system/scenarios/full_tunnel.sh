@@ -13,6 +13,10 @@ tunnel_server_ip=198.51.100.1
 tunnel_server_ip6=2001:db8:51::1
 tunnel_resolver_ip=198.51.100.53
 tunnel_site_ip6=2001:db8:80::80
+# The engine's configuration asks DNS over HTTPS of this address; in the rig it is the
+# server's namespace's own, where the bench's DNS answers the site's name.
+tunnel_dns_ip=1.1.1.1
+site_name=site.bench.test
 rig_ip6_server=fd31:7a::1
 rig_ip6_client=fd31:7a::2
 ss_password=zanvi-bench-ss-password
@@ -27,7 +31,7 @@ service_gone_text="Служба Zanvi VPN перестала отвечать �
 start_tunnel_rig() {
   start_rig || return 1
   local address
-  for address in "$tunnel_server_ip/32" "$tunnel_resolver_ip/32"; do
+  for address in "$tunnel_server_ip/32" "$tunnel_resolver_ip/32" "$tunnel_dns_ip/32"; do
     ip -n "$server_ns" addr add "$address" dev lo || return 1
   done
   for address in "$tunnel_server_ip6/128" "$tunnel_site_ip6/128"; do
@@ -40,14 +44,24 @@ start_tunnel_rig() {
   ip netns exec "$server_ns" "$payload/http_target" "$tunnel_site_ip6" 80 "$site_text" \
     >>"$work/site.log" 2>&1 &
   server_jobs+=" $!"
+  # The DNS server's certificate, which the container trusts for the length of the run (its
+  # root is a volatile overlay).
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
+    -subj /CN=zanvi-bench-dns -addext "subjectAltName=IP:$tunnel_dns_ip" \
+    -keyout "$work/dns.key" -out "$payload/dns.pem" >"$work/openssl.log" 2>&1 || return 1
+  ct_sh "mkdir -p /etc/ssl/certs && cat /bench/dns.pem >>/etc/ssl/certs/ca-certificates.crt" ||
+    return 1
+  ip netns exec "$server_ns" python3 "$here/dns_over_https_target.py" "$tunnel_dns_ip" \
+    "$payload/dns.pem" "$work/dns.key" "$site_name" "$site_ip" >"$work/dns.log" 2>&1 &
+  server_jobs+=" $!"
   # The server's own requests leave from its public address, which the site reports back.
   cat >"$work/server.json" <<JSON
 {
   "log": {"level": "info"},
   "inbounds": [
-    {"type": "vless", "tag": "vless-in", "listen": "::", "listen_port": 443,
+    {"type": "vless", "tag": "vless-in", "listen": "$tunnel_server_ip", "listen_port": 443,
      "users": [{"name": "bench", "uuid": "$vless_id"}]},
-    {"type": "shadowsocks", "tag": "ss-in", "listen": "::", "listen_port": 8388,
+    {"type": "shadowsocks", "tag": "ss-in", "listen": "$tunnel_server_ip", "listen_port": 8388,
      "method": "aes-128-gcm", "password": "$ss_password"}
   ],
   "outbounds": [{"type": "direct", "tag": "direct", "inet4_bind_address": "$tunnel_server_ip",
@@ -59,7 +73,8 @@ JSON
     "dst host $site_ip or dst host $tunnel_site_ip6 or dst host $tunnel_resolver_ip" \
     >>"$work/leaks.txt" 2>"$work/tcpdump.log" &
   server_jobs+=" $!"
-  wait_for 10 server_listens "*:443" "*:8388" "$site_ip:80" "[$tunnel_site_ip6]:80" &&
+  wait_for 10 server_listens "$tunnel_server_ip:443" "$tunnel_server_ip:8388" "$site_ip:80" "[$tunnel_site_ip6]:80" \
+    "$tunnel_dns_ip:443" &&
     wait_for 10 grep -q "listening on" "$work/tcpdump.log"
 }
 
@@ -163,7 +178,8 @@ scenario_full_tunnel() {
     "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
   expect_eq "the IPv6 site without the VPN" "ip=$rig_ip6_client" \
     "$(plain_get "$user" "$tunnel_site_ip6" /cdn-cgi/trace | head -n 1)"
-  as_user "$user" timeout 5 getent hosts site.bench.test >/dev/null
+  expect_eq "the site's name does not resolve without the VPN" "" \
+    "$(as_user "$user" timeout 5 getent hosts "$site_name")"
   local mark
   mark=$(leak_count)
   expect "the capture saw the direct requests and the query ($mark packets)" test "$mark" -gt 0
@@ -187,9 +203,12 @@ scenario_full_tunnel() {
   echo "  the IPv6 site through the tunnel: ${v6:-no answer}"
   expect "the IPv6 site is carried or blocked, never reached directly ($v6)" \
     test -z "$v6" -o "$v6" = "ip=$tunnel_server_ip6"
-  local resolved
-  resolved=$(as_user "$user" timeout 5 getent hosts site.bench.test)
-  echo "  a name through the tunnel: ${resolved:-not resolved}"
+  expect_eq "the site's name resolves through the tunnel" "$site_ip" \
+    "$(as_user "$user" timeout 5 getent ahostsv4 "$site_name" | awk 'NR == 1 { print $1 }')"
+  expect_eq "a plain request by name reaches the site through the tunnel" "ip=$tunnel_server_ip" \
+    "$(plain_get "$user" "$site_name" /cdn-cgi/trace | head -n 1)"
+  expect_match "the bench's DNS answered the name, asked from the server's side" \
+    "$tunnel_server_ip $site_name 1" "$(cat "$work/dns.log")"
   expect_eq "packets on the direct path to the site or the resolver" "" "$(leaks_since "$mark")"
   # The proxy core binds its connection to the server to the machine's own interface, so the
   # TUN core never sees it (or, were it to enter, sends it direct by the process rule); the
