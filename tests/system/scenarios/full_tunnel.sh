@@ -172,6 +172,7 @@ scenario_full_tunnel() {
     printf 'nameserver $tunnel_resolver_ip\\noptions timeout:1 attempts:1\\n' >/etc/resolv.conf"
   local before_routes
   before_routes=$(routing_state)
+  expect_match "the container's routing state is read" "default via $server_ip" "$before_routes"
 
   # Without the VPN the direct path works, and the capture sees it.
   expect_eq "the site's trace page without the VPN shows the container" "ip=$client_ip" \
