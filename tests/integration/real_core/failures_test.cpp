@@ -109,8 +109,9 @@ TEST_F(RigTest, CoreKilledWhileConnectedIsNoticedAndCleanedUp) {
   RunResult killed = run({"pkill", "-KILL", "-f", app().config.appFolder + "/zanvivpn-core"});
   ASSERT_EQ(killed.exitCode, 0) << killed.output;
   ASSERT_TRUE(reach(VpnConnectionState::error, 10s));
-  EXPECT_TRUE(service().errorMessageText().startsWith(QStringLiteral("The core exited (code ")))
-      << service().errorMessageText().toStdString();
+  // The host reports a process ended by a signal as 128 + the signal's number, as a shell does.
+  EXPECT_EQ(service().errorMessageText(),
+            QStringLiteral("The core exited (code 137). See the console on the home screen."));
   EXPECT_FALSE(systemProxyOn());
   EXPECT_TRUE(portFree(20808));
 }
@@ -129,7 +130,8 @@ TEST_F(RigTest, WrongSecretEndsInNoTraffic) {
     ASSERT_TRUE(reach(VpnConnectionState::connected, 15s));
     ASSERT_TRUE(reach(VpnConnectionState::error, 60s)) << consoleText();
     EXPECT_EQ(service().errorMessageText(), kNoTraffic) << consoleText();
-    EXPECT_TRUE(logged(QStringLiteral("check: no traffic ("))) << consoleText();
+    // The server drops the connection; the client core answers the check's request with 502.
+    EXPECT_TRUE(logged(QStringLiteral("check: no traffic (HTTP 502)"))) << consoleText();
     EXPECT_FALSE(systemProxyOn());
   }
 }
