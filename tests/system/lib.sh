@@ -66,7 +66,7 @@ unit_property() {
   ct systemctl show -P "$1" zanvivpn.service 2>/dev/null
 }
 
-# The processes of the stand-in full-tunnel core, as "user pid ppid" lines.
+# The processes of the full-tunnel core, as "user pid ppid" lines.
 tunnel_cores() {
   ct ps -eo user=,pid=,ppid=,args= | awk '$4 == "/opt/zanvivpn/sing-box" { print $1, $2, $3 }'
 }

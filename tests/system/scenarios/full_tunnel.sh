@@ -150,8 +150,6 @@ tunnel_failed() {
 
 scenario_full_tunnel() {
   local owner=carol user=dave
-  # The package's real full-tunnel core, in place of the stand-in the service scenarios used.
-  ct umount /opt/zanvivpn/sing-box 2>/dev/null
   expect_match "the package's sing-box is the real core" "sing-box version" \
     "$(ct /opt/zanvivpn/sing-box version 2>&1 | head -n 1)" || return 1
   expect "the container has the TUN device" ct test -c /dev/net/tun || return 1

@@ -109,16 +109,9 @@ scenario_package_install() {
   expect_eq "owner and mode of the installed folder" "root:root 755" \
     "$(ct stat -c '%U:%G %a' /opt/zanvivpn)"
   expect_match "zanvivpn-cli is on the PATH" "Usage:" "$(ct zanvivpn-cli --help)"
-  # The full-tunnel core needs a TUN device, which the container does not have: the service
-  # scenarios start the stand-in in its place, laid over the package's file (and taken off
-  # before the removal). The proxy core stays the package's real one.
-  ct mount --bind /bench/fake-core /opt/zanvivpn/sing-box
-  expect "the stand-in lies over the full-tunnel core" test $? -eq 0
 }
 
 scenario_package_remove() {
-  # The package's own full-tunnel core back in place: dpkg replaces and removes it.
-  ct mountpoint -q /opt/zanvivpn/sing-box && ct umount /opt/zanvivpn/sing-box
   # Removed with the service installed and running, as a user would.
   ct /opt/zanvivpn/zanvivpn-service install >/dev/null 2>&1
   expect "the service runs before the removal" ct systemctl is-active --quiet zanvivpn.service
