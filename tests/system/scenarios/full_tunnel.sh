@@ -70,7 +70,8 @@ start_tunnel_rig() {
 JSON
   start_server_core || return 1
   ip netns exec "$server_ns" tcpdump -i "$rig_server_end" -n -l -p \
-    "dst host $site_ip or dst host $tunnel_site_ip6 or dst host $tunnel_resolver_ip" \
+    "dst host $site_ip or dst host $tunnel_site_ip6 or dst host $tunnel_resolver_ip or
+     (dst host $server_ip and port 53)" \
     >>"$work/leaks.txt" 2>"$work/tcpdump.log" &
   server_jobs+=" $!"
   wait_for 10 server_listens "$tunnel_server_ip:443" "$tunnel_server_ip:8388" "$site_ip:80" "[$tunnel_site_ip6]:80" \
@@ -78,7 +79,7 @@ JSON
     wait_for 10 grep -q "listening on" "$work/tcpdump.log"
 }
 
-# Lines the capture has written: packets that reached the site or the resolver directly.
+# Lines the capture has written: packets that reached the site or a resolver directly.
 leak_count() {
   # tcpdump writes each packet's line as it sees it; a second covers the last one (and the
   # closing packets of a request that just ended).
@@ -137,6 +138,18 @@ service_core_changed_from() {
   [ -n "$pid" ] && [ "$pid" != "$1" ]
 }
 
+# use_resolver ADDRESS: the container's resolv.conf names ADDRESS alone, with one quick try
+# per query, so that a query does not spill into the next step's count.
+use_resolver() {
+  ct_sh "rm -f /etc/resolv.conf &&
+    printf 'nameserver $1\\noptions timeout:1 attempts:1\\n' >/etc/resolv.conf"
+}
+
+# resolve USER: the site name's first IPv4 address as USER's programs see it, or nothing.
+resolve() {
+  as_user "$1" timeout 5 getent ahostsv4 "$site_name" | awk 'NR == 1 { print $1 }'
+}
+
 # tunnel_config LINK FILE: the engine's full-tunnel configuration with the resolved address.
 tunnel_config() {
   as_user carol zanvivpn-cli config --address "$tunnel_server_ip" "$1" >"$payload/$2"
@@ -165,9 +178,8 @@ scenario_full_tunnel() {
   }
   local resolv_conf
   resolv_conf=$(ct cat /etc/resolv.conf 2>/dev/null)
-  # One quick try per query, so that a query does not spill into the next step's count.
-  ct_sh "umount /etc/resolv.conf 2>/dev/null; rm -f /etc/resolv.conf &&
-    printf 'nameserver $tunnel_resolver_ip\\noptions timeout:1 attempts:1\\n' >/etc/resolv.conf"
+  ct umount /etc/resolv.conf 2>/dev/null
+  use_resolver "$tunnel_resolver_ip"
   local before_routes
   before_routes=$(routing_state)
   expect_match "the container's routing state is read" "default via $server_ip" "$before_routes"
@@ -177,11 +189,15 @@ scenario_full_tunnel() {
     "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
   expect_eq "the IPv6 site without the VPN" "ip=$rig_ip6_client" \
     "$(plain_get "$user" "$tunnel_site_ip6" /cdn-cgi/trace | head -n 1)"
-  expect_eq "the site's name does not resolve without the VPN" "" \
-    "$(as_user "$user" timeout 5 getent hosts "$site_name")"
-  local mark
+  expect_eq "the site's name does not resolve without the VPN" "" "$(resolve "$user")"
+  use_resolver "$server_ip"
+  resolve "$user" >/dev/null
+  use_resolver "$tunnel_resolver_ip"
+  local mark seen
   mark=$(leak_count)
-  expect "the capture saw the direct requests and the query ($mark packets)" test "$mark" -gt 0
+  for seen in "$site_ip.80" "$tunnel_site_ip6.80" "$tunnel_resolver_ip.53" "$server_ip.53"; do
+    expect_match "the capture saw the direct path to $seen" "> $seen:" "$(cat "$work/leaks.txt")"
+  done
 
   tunnel_config "$tunnel_vless_link" tunnel-vless.json
   tunnel_config "$tunnel_ss_link" tunnel-ss.json
@@ -202,8 +218,12 @@ scenario_full_tunnel() {
   echo "  the IPv6 site through the tunnel: ${v6:-no answer}"
   expect "the IPv6 site is carried or blocked, never reached directly ($v6)" \
     test -z "$v6" -o "$v6" = "ip=$tunnel_server_ip6"
-  expect_eq "the site's name resolves through the tunnel" "$site_ip" \
-    "$(as_user "$user" timeout 5 getent ahostsv4 "$site_name" | awk 'NR == 1 { print $1 }')"
+  expect_eq "the site's name resolves through the tunnel" "$site_ip" "$(resolve "$user")"
+  # A resolver on the machine's own link (a home router's) is not asked either.
+  use_resolver "$server_ip"
+  expect_eq "the name resolves through the tunnel with an on-link resolver" "$site_ip" \
+    "$(resolve "$user")"
+  use_resolver "$tunnel_resolver_ip"
   expect_eq "a plain request by name reaches the site through the tunnel" "ip=$tunnel_server_ip" \
     "$(plain_get "$user" "$site_name" /cdn-cgi/trace | head -n 1)"
   expect_match "the bench's DNS answered the name, asked from the server's side" \
