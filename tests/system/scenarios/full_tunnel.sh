@@ -5,9 +5,10 @@
 #
 # The container's network is what a machine has: a default route (here via the veth pair
 # into the server's namespace, which itself has no route anywhere else, so nothing leaves
-# the machine) and a resolver on that direct path. The TUN takes the machine's default route
-# over; a narrower route of the machine's own is kept direct by the core's design, so the
-# server, the site and the resolver sit on addresses reached only through the default.
+# the machine) and resolvers on that direct path, one behind the default and one on the link.
+# The TUN takes the machine's default route over; a narrower route of the machine's own is kept
+# direct by the core's design (except for DNS), so the server and the site sit on addresses
+# reached only through the default.
 
 tunnel_server_ip=198.51.100.1
 tunnel_server_ip6=2001:db8:51::1
@@ -121,7 +122,7 @@ has_tun_interface() {
   [ -n "$(tun_interface)" ]
 }
 
-# tun_log_to ADDRESS:PORT: the TUN core's outbounds for connections to ADDRESS:PORT, one tag
+# tun_outbounds_to ADDRESS:PORT: the TUN core's outbounds for connections to ADDRESS:PORT, one tag
 # a line ("direct" or "proxy-core").
 tun_outbounds_to() {
   ct cat /opt/zanvivpn/service/sing-box.log | grep -o "outbound/[a-z]*\[[a-z-]*\]: outbound connection to $1\$" |
