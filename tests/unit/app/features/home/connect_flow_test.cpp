@@ -250,7 +250,10 @@ TEST_F(ConnectFlowTest, BlockedSitesWaitForTheCheckBeforeJudging) {
   start(testing::networkServer());
   EXPECT_EQ(vpn->state(), VpnConnectionState::connected);
   console.add("core: ERROR rule_set geosite: dial failed");
-  advance(3800ms);  // the check fails twice and drops the connection
+  // The check fails twice, waits for the core's last log lines and drops the connection.
+  advance(3800ms);
+  EXPECT_EQ(vpn->state(), VpnConnectionState::connected);
+  advance(1500ms);
   EXPECT_EQ(vpn->state(), VpnConnectionState::error);
   EXPECT_EQ(host.count("connect"), 1);
   advance(400ms);
