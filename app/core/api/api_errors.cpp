@@ -4,18 +4,25 @@
 
 namespace zanvi {
 
-bool isOfflineText(std::string_view text) {
-  for (const char* marker :
-       {"Failed host lookup", "Network is unreachable", "No address associated"}) {
-    if (text.find(marker) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+NetworkFailure NetworkFailure::timedOut(std::chrono::milliseconds limit, QString address) {
+  return NetworkFailure(NetworkFailureKind::timedOut,
+                        QStringLiteral("no answer within %1 ms").arg(limit.count()),
+                        std::move(address));
+}
+
+NetworkFailure NetworkFailure::httpStatus(int status, QString address) {
+  return NetworkFailure(NetworkFailureKind::httpStatus, QStringLiteral("HTTP %1").arg(status),
+                        std::move(address));
 }
 
 bool isOfflineFailure(const std::exception& error) {
-  return isOfflineText(error.what());
+  const auto* failure = dynamic_cast<const NetworkFailure*>(&error);
+  return failure && (failure->kind() == NetworkFailureKind::hostLookup ||
+                     failure->kind() == NetworkFailureKind::unreachable);
+}
+
+bool isNetworkFailure(const std::exception& error) {
+  return dynamic_cast<const NetworkFailure*>(&error) != nullptr;
 }
 
 QString noInternetText() {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+#include <utility>
 
 namespace zanvi {
 
@@ -31,12 +32,40 @@ class BackendFailure : public std::runtime_error {
   QString _message;
 };
 
-// Transport failures (no route, refused, closed, time limit, oversized or unreadable reply).
-// The text names the kind first ("SocketException: ...", "ClientException: ...",
-// "TimeoutException after ...") so the offline and network checks can recognise it.
+// How a request got no usable answer, as the transport told it.
+enum class NetworkFailureKind {
+  hostLookup,   // the name did not resolve
+  refused,      // the far end (or the proxy) refused the connection
+  unreachable,  // no route to the network
+  closedEarly,  // the connection closed before the answer was complete
+  timedOut,     // a time limit of the request ran out
+  tls,          // the TLS handshake failed
+  httpStatus,   // the answer was an error status where a body was needed
+  other,        // anything else the transport reported, or an oversized reply
+};
+
+// A transport failure held as a value: its kind, the system's own message (or a short
+// description where the system gives none, as for a time limit) and the address asked.
+// Its text form is the message, so a user who sees the raw failure reads the system's words.
 class NetworkFailure : public std::runtime_error {
  public:
-  explicit NetworkFailure(const std::string& text) : std::runtime_error(text) {}
+  NetworkFailure(NetworkFailureKind kind, const QString& message, QString address = {})
+      : std::runtime_error(message.toStdString()),
+        _kind(kind),
+        _message(message),
+        _address(std::move(address)) {}
+
+  static NetworkFailure timedOut(std::chrono::milliseconds limit, QString address = {});
+  static NetworkFailure httpStatus(int status, QString address = {});
+
+  NetworkFailureKind kind() const { return _kind; }
+  const QString& message() const { return _message; }
+  const QString& address() const { return _address; }
+
+ private:
+  NetworkFailureKind _kind;
+  QString _message;
+  QString _address;
 };
 
 // A reply body that is not the JSON the call needs ("FormatException: ..." or a type error).
@@ -45,9 +74,10 @@ class ReplyFormatFailure : public std::runtime_error {
   explicit ReplyFormatFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
-// True when a failure text says the device has no network at all.
-bool isOfflineText(std::string_view text);
+// The device has no network at all: the name did not resolve or no route leads out.
 bool isOfflineFailure(const std::exception& error);
+// The request never got an answer: any transport failure.
+bool isNetworkFailure(const std::exception& error);
 
 // What the user reads when the device has no network at all.
 QString noInternetText();

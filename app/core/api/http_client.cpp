@@ -6,46 +6,40 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
 
 #include "app/core/api/api_errors.h"
 
 namespace zanvi {
 namespace {
 
-std::string transportFailureText(QNetworkReply::NetworkError code, const QString& detail,
-                                 const QUrl& url) {
-  const std::string why = detail.toStdString();
+// Qt's error code says what happened; its message says it in the system's words.
+NetworkFailureKind kindOf(QNetworkReply::NetworkError code, const QString& message) {
   switch (code) {
     case QNetworkReply::HostNotFoundError:
-      return "SocketException: Failed host lookup: '" + url.host().toStdString() +
-             "' (No address associated with hostname)";
+      return NetworkFailureKind::hostLookup;
     case QNetworkReply::ConnectionRefusedError:
-      return "SocketException: Connection refused (" + why + ")";
+    case QNetworkReply::ProxyConnectionRefusedError:
+      return NetworkFailureKind::refused;
     case QNetworkReply::RemoteHostClosedError:
-      return "ClientException: Connection closed before full header was received";
+    case QNetworkReply::ProxyConnectionClosedError:
+      return NetworkFailureKind::closedEarly;
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
-      return "SocketException: Network is unreachable (" + why + ")";
+      return NetworkFailureKind::unreachable;
+    case QNetworkReply::SslHandshakeFailedError:
+      return NetworkFailureKind::tls;
     case QNetworkReply::UnknownNetworkError:
-      if (detail.contains("unreachable", Qt::CaseInsensitive)) {
-        return "SocketException: Network is unreachable (" + why + ")";
-      }
-      return "SocketException: " + why;
+      // Qt folds the socket's "network unreachable" into this code; its message is the only
+      // thing that tells it apart, so it is read here, once, where the value is made.
+      return message.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)
+                 ? NetworkFailureKind::unreachable
+                 : NetworkFailureKind::other;
     default:
-      return "ClientException: " + why;
+      return NetworkFailureKind::other;
   }
 }
 
 }  // namespace
-
-std::string timeoutText(std::chrono::milliseconds limit) {
-  const long long ms = limit.count();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%06lld", ms / 3600000, (ms / 60000) % 60,
-                (ms / 1000) % 60, (ms % 1000) * 1000);
-  return std::string("TimeoutException after ") + buf + ": Future not completed";
-}
 
 HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
     : _nam(std::make_unique<QNetworkAccessManager>()) {
@@ -62,11 +56,14 @@ void HttpClient::close() {
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const QString address = request.url.host();
   if (_closed) {
-    throw NetworkFailure("ClientException: HTTP client is already closed");
+    throw NetworkFailure(NetworkFailureKind::other,
+                         QString::fromLatin1("HTTP client is already closed"), address);
   }
-  if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
-    throw NetworkFailure("ClientException: Invalid URL: " + request.url.toString().toStdString());
+  if (!request.url.isValid() || request.url.scheme().isEmpty() || address.isEmpty()) {
+    throw NetworkFailure(NetworkFailureKind::other,
+                         QString::fromLatin1("Invalid URL: ") + request.url.toString(), address);
   }
   const std::chrono::milliseconds limit = request.stageTimeout.value_or(request.timeout);
   QNetworkRequest wire(request.url);
@@ -133,8 +130,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
   const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (progress->overLimit && !request.truncateAtLimit) {
-    throw NetworkFailure("ClientException: reply larger than " + std::to_string(request.bodyLimit) +
-                         " bytes");
+    throw NetworkFailure(NetworkFailureKind::other,
+                         QString::fromLatin1("reply larger than %1 bytes").arg(request.bodyLimit),
+                         address);
   }
   if (progress->overLimit || (statusAttr.isValid() && !progress->timedOut &&
                               raw->error() != QNetworkReply::OperationCanceledError)) {
@@ -147,12 +145,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     co_return response;
   }
   if (_closed && !progress->timedOut) {
-    throw NetworkFailure("ClientException: HTTP client closed during the request");
+    throw NetworkFailure(NetworkFailureKind::other,
+                         QString::fromLatin1("HTTP client closed during the request"), address);
   }
   if (progress->timedOut || raw->error() == QNetworkReply::OperationCanceledError) {
-    throw NetworkFailure(timeoutText(limit));
+    throw NetworkFailure::timedOut(limit, address);
   }
-  throw NetworkFailure(transportFailureText(raw->error(), raw->errorString(), request.url));
+  const QString message = raw->errorString();
+  throw NetworkFailure(kindOf(raw->error(), message), message, address);
 }
 
 }  // namespace zanvi

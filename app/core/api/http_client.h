@@ -57,7 +57,4 @@ class HttpClient {
   bool _closed = false;
 };
 
-// "TimeoutException after 0:00:10.000000: Future not completed" for a 10 s limit.
-std::string timeoutText(std::chrono::milliseconds limit);
-
 }  // namespace zanvi

@@ -14,20 +14,14 @@ namespace zanvi {
 
 namespace {
 
-// The failure's own words: the transport's message after its kind prefix.
-QString transportDetail(const std::string& text) {
-  const QString all = QString::fromStdString(text);
-  if (all.startsWith(QLatin1String("TimeoutException"))) {
+// Why a probe got no answer: a time limit says so; any other transport failure gives the
+// system's own message.
+QString transportDetail(const NetworkFailure& failure) {
+  if (failure.kind() == NetworkFailureKind::timedOut) {
     return QStringLiteral("нет ответа");
   }
-  for (const QLatin1String prefix :
-       {QLatin1String("SocketException: "), QLatin1String("ClientException: ")}) {
-    if (all.startsWith(prefix)) {
-      const QString rest = all.mid(prefix.size()).trimmed();
-      return rest.isEmpty() ? QStringLiteral("нет соединения") : rest;
-    }
-  }
-  return all.isEmpty() ? QStringLiteral("нет соединения") : all;
+  const QString message = failure.message().trimmed();
+  return message.isEmpty() ? QStringLiteral("нет соединения") : message;
 }
 
 TunnelCheck failed(QString detail) {
@@ -37,7 +31,7 @@ TunnelCheck failed(QString detail) {
 // Kept out of the coroutine below: GCC 12 rejects QStringLiteral inside coroutine bodies.
 TunnelCheck fromAnswer(const HttpResponse& response) {
   if (response.status != 200 && response.status != 204) {
-    return failed(QStringLiteral("HTTP %1").arg(response.status));
+    return failed(NetworkFailure::httpStatus(response.status).message());
   }
   // A trace answer is a few lines; anything past the cap is a portal or some other page.
   if (response.truncated) {
@@ -47,7 +41,7 @@ TunnelCheck fromAnswer(const HttpResponse& response) {
   QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString body = strict.decode(bytes);
   if (strict.hasError()) {
-    return failed(QStringLiteral("FormatException: Unexpected extension byte"));
+    return failed(QStringLiteral("invalid UTF-8"));
   }
   if (body.trimmed().isEmpty()) {
     return TunnelCheck{true, {}, {}, {}};
@@ -80,7 +74,7 @@ QCoro::Task<TunnelCheck> probe(QUrl url, std::chrono::milliseconds limit,
     co_return fromAnswer(response);
   } catch (const NetworkFailure& failure) {
     client.close();
-    co_return failed(transportDetail(failure.what()));
+    co_return failed(transportDetail(failure));
   } catch (const std::exception& failure) {
     client.close();
     co_return failed(QString::fromStdString(failure.what()));

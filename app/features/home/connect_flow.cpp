@@ -16,6 +16,7 @@
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
+#include "app/features/home/key_failures.h"
 #include "app/features/shell/nav_state.h"
 
 namespace zanvi {
@@ -33,7 +34,6 @@ const QString kDemo = QStringLiteral("demo");
 const QString kInstall = QStringLiteral("install");
 const QString kProxy = QStringLiteral("proxy");
 const QString kLoginRoute = QStringLiteral("/login");
-const QString kUnknownFailure = QStringLiteral("unknown failure");
 
 // Every text is built here, outside the coroutines: GCC 12 rejects QStringLiteral and braced
 // literals inside coroutine bodies.
@@ -177,6 +177,28 @@ QString ruleSetsFailedLine() {
                              "весь трафик через vpn"),
               QStringLiteral("the core could not fetch the blocked-site lists through the node · "
                              "all traffic through vpn this time"));
+}
+
+// What a failed key request asks of the flow.
+struct KeyFailure {
+  bool authRequired = false;
+  bool paidPlan = false;
+  bool network = false;  // worth a diagnosis of the network
+  QString text;          // the user's text, when not a sign-in
+};
+
+KeyFailure classify(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const AuthRequiredException&) {
+    return KeyFailure{true, false, false, QString()};
+  } catch (const PaidPlanRequiredException& e) {
+    return KeyFailure{false, true, false, humanizeError(e)};
+  } catch (const std::exception& e) {
+    return KeyFailure{false, false, isNetworkFailure(e), humanizeError(e)};
+  } catch (...) {
+    return KeyFailure{false, false, false, humanizeError(std::runtime_error("unknown failure"))};
+  }
 }
 
 bool mentionsRuleSets(const QString& text) {
@@ -341,22 +363,8 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
   }
 
   _fetchingKey = false;
-  bool authRequired = false;
-  bool paidPlan = false;
-  QString text;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const AuthRequiredException&) {
-    authRequired = true;
-  } catch (const PaidPlanRequiredException& e) {
-    paidPlan = true;
-    text = failureText(e);
-  } catch (const std::exception& e) {
-    text = failureText(e);
-  } catch (...) {
-    text = kUnknownFailure;
-  }
-  if (authRequired) {
+  const KeyFailure what = classify(failure);
+  if (what.authRequired) {
     emit changed();
     if (mounted(view)) {
       _ui.showSnack(view, SnackSpec{sessionExpiredText(), {}, {}});
@@ -364,9 +372,9 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
     }
     co_return;
   }
-  _error = humanizeError(text);
+  _error = what.text;
   emit changed();
-  if (paidPlan) {
+  if (what.paidPlan) {
     _console.warn(paidPlanLine());
     if (mounted(view)) {
       _ui.showSnack(view, SnackSpec{*_error, plansAction(), [nav = QPointer<NavState>(&_nav)] {
@@ -382,7 +390,7 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
   if (mounted(view)) {
     _ui.showSnack(view, SnackSpec{*_error, {}, {}});
   }
-  if (looksLikeNetwork(text)) {
+  if (what.network) {
     co_await diagnose();
   }
 }
@@ -584,57 +592,6 @@ void ConnectFlow::applyVerdict(NetworkVerdict verdict) {
     case NetworkVerdict::vpnOrAbroad:
       break;
   }
-}
-
-QString ConnectFlow::humanizeError(const QString& failure) {
-  // Only a leading "Exception: " is the generic failure's prefix; the one inside
-  // "SocketException: " names the kind and must stay for the rows below.
-  QString t = failure;
-  if (t.startsWith(QLatin1String("Exception: "))) {
-    t.remove(0, 11);
-  }
-  if (t == QLatin1String("paid_plan_required")) {
-    return L::t(QStringLiteral("Этот сервер доступен на тарифах Plus и Premium."),
-                QStringLiteral("This server is available on Plus and Premium plans."));
-  }
-  if (t == QLatin1String("server_not_found") || t == QLatin1String("server_inactive")) {
-    return L::t(QStringLiteral("Сервер сейчас недоступен. Попробуйте другой."),
-                QStringLiteral("This server is unavailable right now. Try another one."));
-  }
-  if (t == QLatin1String("user_blocked")) {
-    return L::t(QStringLiteral("Аккаунт заблокирован. Напишите в поддержку."),
-                QStringLiteral("Account is blocked. Contact support."));
-  }
-  const auto containsAny = [&t](std::initializer_list<const char*> needles) {
-    for (const char* needle : needles) {
-      if (t.contains(QLatin1String(needle))) {
-        return true;
-      }
-    }
-    return false;
-  };
-  if (isOfflineText(t.toStdString())) {
-    return noInternetText();
-  }
-  if (containsAny({"TimeoutException", "SocketException", "ClientException"})) {
-    return L::t(QStringLiteral("Нет связи с сервером Zanvi VPN. Проверьте интернет."),
-                QStringLiteral("No connection to the Zanvi VPN server. Check your internet."));
-  }
-  if (t.size() <= 120) {
-    return t;
-  }
-  return L::t(QStringLiteral("Не удалось получить ключ, попробуйте ещё раз."),
-              QStringLiteral("Could not get a key, try again."));
-}
-
-bool ConnectFlow::looksLikeNetwork(const QString& failure) {
-  for (const char* needle : {"SocketException", "TimeoutException", "ClientException",
-                             "Failed host lookup", "Connection closed"}) {
-    if (failure.contains(QLatin1String(needle))) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace zanvi

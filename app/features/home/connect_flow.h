@@ -76,9 +76,6 @@ class ConnectFlow : public QObject {
   // True: the service is ready; false: the user chose proxy mode; none: neither.
   QCoro::Task<std::optional<bool>> ensureHelper(ViewContextPtr view);
 
-  static QString humanizeError(const QString& failure);
-  static bool looksLikeNetwork(const QString& failure);
-
  signals:
   void changed();
 

@@ -11,7 +11,7 @@
 #include "app/core/api/api_errors.h"
 #include "app/core/fx/app_fx.h"
 #include "app/core/l10n/l.h"
-#include "app/features/home/connect_flow.h"
+#include "app/features/home/key_failures.h"
 
 namespace zanvi {
 
@@ -275,7 +275,7 @@ QCoro::Task<void> SubscriptionPresenter::purchase(QString planId, ViewContextPtr
   } catch (const AuthRequiredException&) {
     signInAgain = true;
   } catch (const std::exception& e) {
-    failure = failureText(e);
+    failure = humanizeError(e);
   }
   if (!self) {
     co_return;
@@ -303,7 +303,7 @@ QCoro::Task<void> SubscriptionPresenter::purchase(QString planId, ViewContextPtr
     co_await _ui.pushRoute(view, QStringLiteral("/login"));
   } else {
     _fx.error();
-    _ui.showSnack(view, SnackSpec{ConnectFlow::humanizeError(failure), {}, {}});
+    _ui.showSnack(view, SnackSpec{failure, {}, {}});
   }
 }
 

@@ -8,7 +8,7 @@
 #include "app/core/api/api_errors.h"
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
-#include "app/features/home/connect_flow.h"
+#include "app/features/home/key_failures.h"
 
 namespace zanvi {
 
@@ -59,7 +59,7 @@ QCoro::Task<void> ServerLinkPresenter::fetch(QString serverId) {
     failure = L::t(QStringLiteral("Сессия истекла — войдите снова."),
                    QStringLiteral("Session expired — sign in again."));
   } catch (const std::exception& e) {
-    failure = ConnectFlow::humanizeError(failureText(e));
+    failure = humanizeError(e);
   }
   if (!self) {
     co_return;

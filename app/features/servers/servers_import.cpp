@@ -50,9 +50,7 @@ QCoro::Task<QStringList> ServersState::downloadSubscription(QString url,
   try {
     const HttpResponse response = co_await _downloads.send(std::move(request));
     if (response.status >= 400) {
-      errors.push_back(downloadPrefix() + QString("Exception: HTTP ") +
-                       QString::number(response.status));
-      co_return errors;
+      throw NetworkFailure::httpStatus(response.status, QUrl(url).host());
     }
     const std::vector<std::string> found =
         KeyParser::extractLinks(bodyText(response).toStdString());

@@ -252,7 +252,10 @@ TEST_F(SubscriptionLogic, FailuresAskForSignInOrShowTheReason) {
        {},
        {"Account is blocked. Contact support."}},
       {"offline",
-       [] { throw NetworkFailure("SocketException: connection refused"); },
+       [] {
+         throw NetworkFailure(NetworkFailureKind::refused, QStringLiteral("Connection refused"),
+                              QStringLiteral("api.test"));
+       },
        {},
        {"No connection to the Zanvi VPN server. Check your internet."}},
   };

@@ -170,7 +170,9 @@ TEST_F(LinkSheetLogic, FailuresBecomeNotes) {
        "This server is available on Plus and Premium plans."},
       {[]() -> VpnLinkResult { throw BackendFailure(QStringLiteral("server_inactive")); },
        "This server is unavailable right now. Try another one."},
-      {[]() -> VpnLinkResult { throw NetworkFailure("TimeoutException after 0:00:08"); },
+      {[]() -> VpnLinkResult {
+         throw NetworkFailure::timedOut(std::chrono::seconds(8), QStringLiteral("api.test"));
+       },
        "No connection to the Zanvi VPN server. Check your internet."},
   };
   for (const Case& c : cases) {

@@ -259,27 +259,57 @@ TEST_F(BackendClientTest, ServerListFailures) {
   }
 }
 
+// Runs `task` and gives the transport failure it threw; none when it threw nothing or
+// something else.
+template <typename T>
+std::optional<NetworkFailure> thrownNetworkFailure(QCoro::Task<T> task) {
+  try {
+    run(std::move(task));
+  } catch (const NetworkFailure& failure) {
+    return failure;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 TEST_F(BackendClientTest, TimeLimitEndsTheCallAsATimeout) {
   timeouts.servers = std::chrono::milliseconds(150);
   auth = std::make_unique<AuthState>(*tokens, settings, timeouts);
   backend.script("GET", "/servers", {200, "{}", "application/json", std::chrono::seconds(5)});
-  const std::string text = thrownText(auth->api().servers());
-  EXPECT_THAT(text, HasSubstr("TimeoutException after 0:00:00.150000"));
+  const auto failure = thrownNetworkFailure(auth->api().servers());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind(), NetworkFailureKind::timedOut);
+  EXPECT_EQ(failure->message(), QStringLiteral("no answer within 150 ms"));
+  EXPECT_EQ(failure->address(), QStringLiteral("127.0.0.1"));
+  EXPECT_FALSE(isOfflineFailure(*failure));
 }
 
 TEST_F(BackendClientTest, TransportFailuresNameTheirKind) {
   AuthState offline(*tokens, offlineSettings());
-  EXPECT_THAT(thrownText(offline.api().servers()), HasSubstr("Failed host lookup"));
+  const auto lookup = thrownNetworkFailure(offline.api().servers());
+  ASSERT_TRUE(lookup);
+  EXPECT_EQ(lookup->kind(), NetworkFailureKind::hostLookup);
+  EXPECT_EQ(lookup->address(), QStringLiteral("no-such-host.invalid"));
+  EXPECT_FALSE(lookup->message().isEmpty());
+  // The system's own words, not an exception's name.
+  EXPECT_FALSE(lookup->message().contains(QLatin1String("Exception")));
+  EXPECT_TRUE(isOfflineFailure(*lookup));
 
   BuildSettings closedPort = settings;
   closedPort.backendBaseUrl = "http://127.0.0.1:1";
   AuthState refused(*tokens, closedPort);
-  EXPECT_THAT(thrownText(refused.api().servers()), HasSubstr("SocketException"));
+  const auto refusal = thrownNetworkFailure(refused.api().servers());
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind(), NetworkFailureKind::refused);
+  EXPECT_FALSE(isOfflineFailure(*refusal));
 
   std::string huge(5 * 1024 * 1024, ' ');
   // Not a compressible type, so the transfer really is that large.
   backend.script("GET", "/servers", {200, "{}" + huge, "application/octet-stream"});
-  EXPECT_THAT(thrownText(auth->api().servers()), HasSubstr("ClientException: reply larger"));
+  const auto oversized = thrownNetworkFailure(auth->api().servers());
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->kind(), NetworkFailureKind::other);
+  EXPECT_TRUE(oversized->message().startsWith(QLatin1String("reply larger than")));
 }
 
 TEST_F(BackendClientTest, UnauthenticatedCallsSendJsonAndNoBearer) {

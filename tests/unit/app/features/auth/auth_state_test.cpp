@@ -83,7 +83,9 @@ TEST_F(AuthStateTest, OfflineSignInSaysSoAndLogsTheFailure) {
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(offline.errorText(),
             QStringLiteral("No internet on this phone. Turn on Wi‑Fi or mobile data."));
-  EXPECT_THAT(log, HasSubstr("[ZanviVPN] _authRequest(/auth/register) failed: SocketException"));
+  // The system's own words about the lookup, which name the host.
+  EXPECT_THAT(log, HasSubstr("[ZanviVPN] _authRequest(/auth/register) failed: "));
+  EXPECT_THAT(log, HasSubstr("no-such-host.invalid"));
   EXPECT_THAT(log, ::testing::Not(HasSubstr("pw")));
   offline.clearError();
   EXPECT_EQ(offline.error(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "app/features/home/connect_flow.h"
+#include "app/features/home/key_failures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -325,17 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
             "This server is unavailable right now. Try another one.", true},
         KeyFailureCase{"offlineWhitelist",
                        [] {
-                         return std::make_exception_ptr(NetworkFailure(
-                             "SocketException: Failed host lookup: 'api.test' (No address "
-                             "associated with hostname)"));
+                         return std::make_exception_ptr(
+                             NetworkFailure(NetworkFailureKind::hostLookup,
+                                            "Host api.test not found", "api.test"));
                        },
                        NetworkVerdict::whitelist,
                        "Your carrier has a whitelist on: outside traffic is blocked. Wi-Fi helps.",
                        "network: carrier whitelist", kNoInternet, true},
         KeyFailureCase{"offlineNoInternet",
                        [] {
-                         return std::make_exception_ptr(
-                             NetworkFailure("SocketException: Network is unreachable (x)"));
+                         return std::make_exception_ptr(NetworkFailure(
+                             NetworkFailureKind::unreachable, "Network unreachable", "api.test"));
                        },
                        NetworkVerdict::noInternet, kNoInternet, "network: no internet", kNoInternet,
                        true}),
@@ -369,24 +370,52 @@ TEST(HumanizeError, PicksTheFirstMatchingRow) {
   L::init(QStringLiteral("en"));
   const QString longText(150, QLatin1Char('x'));
   const QString shortText(100, QLatin1Char('y'));
-  const std::vector<std::pair<QString, QString>> rows = {
-      {"Exception: paid_plan_required", "This server is available on Plus and Premium plans."},
-      {"Exception: server_not_found", "This server is unavailable right now. Try another one."},
-      {"user_blocked", "Account is blocked. Contact support."},
-      {"SocketException: Failed host lookup: 'x'", kNoInternet},
-      {"TimeoutException after 0:00:08.000000: Future not completed",
-       "No connection to the Zanvi VPN server. Check your internet."},
-      {"ClientException: Connection closed",
-       "No connection to the Zanvi VPN server. Check your "
-       "internet."},
-      {"Exception: " + shortText, shortText},
-      {longText, "Could not get a key, try again."},
+  const QString noConnection = "No connection to the Zanvi VPN server. Check your internet.";
+  const auto transport = [](NetworkFailureKind kind, const char* message) {
+    return std::make_exception_ptr(NetworkFailure(kind, message, "api.test"));
   };
-  for (const auto& [input, expected] : rows) {
-    EXPECT_EQ(ConnectFlow::humanizeError(input), expected) << input.toStdString();
+  struct Row {
+    const char* name;
+    std::exception_ptr failure;
+    QString expected;
+  };
+  const std::vector<Row> rows = {
+      {"paidPlan", std::make_exception_ptr(PaidPlanRequiredException()),
+       "This server is available on Plus and Premium plans."},
+      {"paidPlanCode", std::make_exception_ptr(BackendFailure("paid_plan_required")),
+       "This server is available on Plus and Premium plans."},
+      {"serverNotFound", std::make_exception_ptr(BackendFailure("server_not_found")),
+       "This server is unavailable right now. Try another one."},
+      {"userBlocked", std::make_exception_ptr(std::runtime_error("user_blocked")),
+       "Account is blocked. Contact support."},
+      {"hostLookup", transport(NetworkFailureKind::hostLookup, "Host api.test not found"),
+       kNoInternet},
+      {"unreachable", transport(NetworkFailureKind::unreachable, "Network unreachable"),
+       kNoInternet},
+      {"timedOut",
+       std::make_exception_ptr(NetworkFailure::timedOut(std::chrono::seconds(8), "api.test")),
+       noConnection},
+      {"refused", transport(NetworkFailureKind::refused, "Connection refused"), noConnection},
+      {"closedEarly", transport(NetworkFailureKind::closedEarly, "Connection closed"),
+       noConnection},
+      {"tls", transport(NetworkFailureKind::tls, "SSL handshake failed"), noConnection},
+      {"other", transport(NetworkFailureKind::other, ""), noConnection},
+      // A server's text that merely reads like a transport failure is a server's text.
+      {"serverTextAboutLookup", std::make_exception_ptr(BackendFailure("Failed host lookup: 'x'")),
+       "Failed host lookup: 'x'"},
+      {"shortServerText", std::make_exception_ptr(BackendFailure(shortText)), shortText},
+      {"longText", std::make_exception_ptr(std::runtime_error(longText.toStdString())),
+       "Could not get a key, try again."},
+  };
+  for (const Row& row : rows) {
+    try {
+      std::rethrow_exception(row.failure);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(humanizeError(e), row.expected) << row.name;
+    }
   }
   L::init(QStringLiteral("ru"));
-  EXPECT_EQ(ConnectFlow::humanizeError("Failed host lookup"),
+  EXPECT_EQ(humanizeError(NetworkFailure(NetworkFailureKind::hostLookup, "x", "api.test")),
             "Нет интернета на телефоне. Включите Wi\u2011Fi или мобильные данные.");
   L::init(QStringLiteral("en"));
 }

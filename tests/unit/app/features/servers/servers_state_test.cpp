@@ -213,20 +213,18 @@ TEST_F(ServersStateTest, SubscriptionDownloads) {
                                      "/sub/down " + base + "/sub/empty " + base + "/sub/slow");
   EXPECT_EQ(result.added, 2);
   ASSERT_EQ(result.errors.size(), 3);
-  EXPECT_EQ(result.errors[0],
-            QStringLiteral("Could not download the subscription: Exception: HTTP 503"));
+  EXPECT_EQ(result.errors[0], QStringLiteral("Could not download the subscription: HTTP 503"));
   EXPECT_EQ(result.errors[1], QStringLiteral("No keys found in the subscription"));
-  EXPECT_TRUE(result.errors[2].startsWith(
-      QStringLiteral("Could not download the subscription: TimeoutException")))
-      << result.errors[2].toStdString();
+  // The fixture's 300 ms limit, in plain words rather than an exception's name.
+  EXPECT_EQ(result.errors[2],
+            QStringLiteral("Could not download the subscription: no answer within 300 ms"));
   const auto requests = backend.requests();
   EXPECT_EQ(requests.front().header("User-Agent"), "ZanviVPN/1.0");
 
   L::init(QStringLiteral("ru"));
   const ImportResult russian = import(base + "/sub/down");
   L::init(QStringLiteral("en"));
-  EXPECT_THAT(russian.errors,
-              ElementsAre(QStringLiteral("Не удалось скачать подписку: Exception: HTTP 503")));
+  EXPECT_THAT(russian.errors, ElementsAre(QStringLiteral("Не удалось скачать подписку: HTTP 503")));
 }
 
 TEST_F(ServersStateTest, RemoveAndRename) {
