@@ -4,34 +4,12 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <coroutine>
 #include <memory>
-#include <optional>
-#include <type_traits>
 #include <utility>
 
+#include "app/core/one_shot.h"
+
 namespace zanvi {
-
-namespace {
-
-// One outstanding call: the reply, once it is back on the UI thread, and the
-// coroutine waiting for it.
-struct PendingCall {
-  std::optional<channel::MethodReply> reply;
-  std::coroutine_handle<> waiter;
-};
-
-// Holds a plain pointer: the calling frame keeps the call alive, and GCC 12 destroys a
-// braced temporary awaiter with a non-trivial member twice.
-struct ReplyAwaiter {
-  PendingCall* pending;
-  bool await_ready() const noexcept { return pending->reply.has_value(); }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
-  channel::MethodReply await_resume() { return std::move(*pending->reply); }
-};
-static_assert(std::is_trivially_destructible_v<ReplyAwaiter>);
-
-}  // namespace
 
 DesktopChannel::DesktopChannel(channel::BinaryMessenger& messenger, QObject* parent)
     : QObject(parent), _channel(messenger, std::string(kName)) {
@@ -71,7 +49,8 @@ void DesktopChannel::setEventHandler(EventHandler handler) {
 }
 
 QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Value arguments) {
-  auto pending = std::make_shared<PendingCall>();
+  // One outstanding call: its reply, once it is back on the UI thread.
+  auto pending = std::make_shared<OneShot<channel::MethodReply>>();
   QPointer<DesktopChannel> self(this);
   _channel.invokeMethod(method, std::move(arguments),
                         [self, pending](const channel::MethodReply& reply) {
@@ -83,14 +62,11 @@ QCoro::Task<channel::Value> DesktopChannel::call(std::string method, channel::Va
                                 if (!self) {
                                   return;
                                 }
-                                pending->reply = reply;
-                                if (auto waiter = std::exchange(pending->waiter, {})) {
-                                  waiter.resume();
-                                }
+                                pending->deliver(reply);
                               },
                               Qt::QueuedConnection);
                         });
-  channel::MethodReply reply = co_await ReplyAwaiter{pending.get()};
+  channel::MethodReply reply = co_await pending->wait();
   switch (reply.kind) {
     case channel::MethodReply::Kind::success:
       co_return std::move(reply.result);

@@ -4,13 +4,12 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 
-#include <coroutine>
 #include <exception>
-#include <type_traits>
 #include <utility>
 
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
+#include "app/core/one_shot.h"
 #include "channel/desktop_vless_protocol.h"
 #include "core_launch/core_program.h"
 #include "engine/build_settings.h"
@@ -133,39 +132,20 @@ ProxyEndpoint localProxy() {
   return ProxyEndpoint{fromUtf8(std::string(core::kLoopback)), core::kMixedPort};
 }
 
+// The name lookup against its time limit: whichever ends first delivers the answer.
 struct LookupRace {
-  std::optional<std::optional<QString>> outcome;
-  std::coroutine_handle<> waiter;
+  OneShot<std::optional<QString>> answer;
   int lookupId = -1;
   std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
-
-  void finish(std::optional<QString> address) {
-    if (outcome) {
-      return;
-    }
-    outcome = std::move(address);
-    if (auto waiting = std::exchange(waiter, {})) {
-      waiting.resume();
-    }
-  }
 };
-
-// A plain pointer, as the waiting frame owns the race (see ReplyAwaiter in desktop_channel).
-struct LookupAwaiter {
-  LookupRace* race;
-  bool await_ready() const noexcept { return race->outcome.has_value(); }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
-  std::optional<QString> await_resume() { return *race->outcome; }
-};
-static_assert(std::is_trivially_destructible_v<LookupAwaiter>);
 
 QCoro::Task<void> lookupDeadline(Clock& clock, std::chrono::milliseconds limit,
                                  std::shared_ptr<LookupRace> race) {
   co_await clock.sleep(limit);
-  if (!race->outcome) {
+  if (!race->answer.done()) {
     QHostInfo::abortHostLookup(race->lookupId);
     diagnostic(QStringLiteral("resolve server failed: no answer within %1 ms").arg(limit.count()));
-    race->finish(std::nullopt);
+    race->answer.deliver(std::nullopt);
   }
 }
 
@@ -182,13 +162,13 @@ QCoro::Task<std::optional<QString>> resolveHostName(Clock& clock, QString host,
     }
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
       diagnostic(QStringLiteral("resolve server failed: ") + info.errorString());
-      race->finish(std::nullopt);
+      race->answer.deliver(std::nullopt);
       return;
     }
-    race->finish(info.addresses().constFirst().toString());
+    race->answer.deliver(info.addresses().constFirst().toString());
   });
   auto deadline = lookupDeadline(clock, limit, race);
-  co_return co_await LookupAwaiter{race.get()};
+  co_return co_await race->answer.wait();
 }
 
 DesktopVlessService::DesktopVlessService(DesktopChannel& channel, DesktopBridge& bridge,

@@ -3,14 +3,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <coroutine>
 #include <exception>
 #include <memory>
-#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "app/core/api/api_errors.h"
 #include "app/core/fx/app_fx.h"
+#include "app/core/one_shot.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/desktop_bridge.h"
@@ -81,32 +81,16 @@ bool mounted(const ViewContextPtr& view) {
   return view && view->mounted();
 }
 
-// Waits until `settled` holds after a change of `vpn`, or until `limit` passes on `clock`.
+// Waits for a change of the service after which `settled` holds, or for a time limit.
 struct ChangeWait {
-  bool done = false;
-  std::coroutine_handle<> waiter;
+  OneShot<std::monostate> settled;
   QMetaObject::Connection connection;
 
   void finish() {
-    if (done) {
-      return;
-    }
-    done = true;
     QObject::disconnect(connection);
-    if (auto waiting = std::exchange(waiter, {})) {
-      waiting.resume();
-    }
+    settled.deliver({});
   }
 };
-
-// A plain pointer, as the waiting frame owns the wait (see ReplyAwaiter in desktop_channel).
-struct ChangeAwaiter {
-  ChangeWait* wait;
-  bool await_ready() const noexcept { return wait->done; }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
-  void await_resume() const noexcept {}
-};
-static_assert(std::is_trivially_destructible_v<ChangeAwaiter>);
 
 QCoro::Task<void> changeDeadline(Clock& clock, std::chrono::milliseconds limit,
                                  std::shared_ptr<ChangeWait> wait) {
@@ -384,7 +368,7 @@ QCoro::Task<bool> ConnectFlow::ruleSetsFailed(QDateTime since) {
       return vpn.state() != VpnConnectionState::connected || vpn.exitText().has_value();
     });
     auto deadline = changeDeadline(_clock, kCheckWaitLimit, wait);
-    co_await ChangeAwaiter{wait.get()};
+    co_await wait->settled.wait();
     if (!self) {
       co_return false;
     }
