@@ -1,6 +1,9 @@
 #include "os/process_info.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <string_view>
@@ -51,6 +54,26 @@ std::optional<std::string> processImagePath(std::uint32_t pid) {
     return std::nullopt;
   }
   return path;
+}
+
+std::optional<long> residentMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> processCpuMs() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) {
+    return std::nullopt;
+  }
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 }  // namespace zanvi::os

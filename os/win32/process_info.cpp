@@ -2,6 +2,9 @@
 
 #include "win_util.h"
 
+// After <windows.h>, which it needs.
+#include <psapi.h>
+
 namespace zanvi::os {
 
 namespace {
@@ -34,6 +37,26 @@ std::optional<std::string> processImagePath(std::uint32_t pid) {
     return std::nullopt;
   }
   return win32::narrow({buffer, length});
+}
+
+std::optional<long> residentMemoryKb() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
+    return std::nullopt;
+  }
+  return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+
+std::optional<double> processCpuMs() {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    return std::nullopt;
+  }
+  // 100-nanosecond units.
+  const auto units = [](const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return (units(kernel) + units(user)) / 1e4;
 }
 
 }  // namespace zanvi::os
