@@ -1,8 +1,12 @@
 #pragma once
 
 // The desktop channel's vocabulary, spoken by the app and the host alike: one spelling of the
-// channel's name, its methods and its events, so that a rename cannot leave one end behind.
+// channel's name, its methods, its events and its error codes, so that a rename cannot leave
+// one end behind.
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zanvi::channel::desktop_vless {
@@ -28,5 +32,39 @@ namespace event {
 inline constexpr std::string_view kLog = "log";
 inline constexpr std::string_view kExited = "exited";
 }  // namespace event
+
+// The codes of the host's error replies; the app picks its text by them.
+enum class ErrorCode {
+  badArgs,             // a call without what it needs
+  needsAdmin,          // full-tunnel mode without the service and without elevation
+  configWriteFailed,   // the core's configuration could not be written
+  coreStartFailed,     // the proxy core did not start or did not survive
+  serviceUnavailable,  // the service is not running or does not answer
+  tunStartFailed,      // the service (or the direct start) could not start the TUN core
+  helperFailed,        // the service's installation failed or was declined
+};
+
+// The codes as they travel, in ErrorCode's order.
+inline constexpr std::array<std::string_view, 7> kErrorCodeWords = {
+    "bad_args",          "needs_admin",         "config_write_failed",
+    "core_start_failed", "service_unavailable", "tun_start_failed",
+    "helper_failed"};
+
+constexpr std::string_view wireCode(ErrorCode code) {
+  return kErrorCodeWords[static_cast<std::size_t>(code)];
+}
+
+// The code a reply carries; none for a word this side does not know.
+constexpr std::optional<ErrorCode> errorCodeOf(std::string_view word) {
+  for (std::size_t i = 0; i < kErrorCodeWords.size(); ++i) {
+    if (kErrorCodeWords[i] == word) {
+      return static_cast<ErrorCode>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+// The message of a "helper.install" error when the user declined the elevation prompt.
+inline constexpr std::string_view kInstallCancelled = "cancelled";
 
 }  // namespace zanvi::channel::desktop_vless

@@ -8,7 +8,7 @@
 #include "core_launch/log_tail.h"
 #include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
-#include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/host_error.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
 #include "os/private_file.h"
@@ -64,7 +64,7 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
   if (tunnel) {
     service = QueryService(config);
     if (!service.installedBeside && !IsElevated(config)) {
-      return Result::failure(texts::kNeedsAdmin, std::string(texts::kNeedsAdminText));
+      return Result::failure(host_errors::NeedsAdmin());
     }
   }
 
@@ -73,23 +73,21 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
   std::filesystem::create_directories(core_launch::Utf8Path(config.dataFolder), ignored);
   // Owner-only: the configuration holds the key's secret.
   if (!os::writePrivateFile(config.configPath(), configText)) {
-    return Result::failure(texts::kConfigWriteFailed, std::string(texts::kConfigWriteFailedText));
+    return Result::failure(host_errors::ConfigWriteFailed());
   }
 
   const std::string proxyCore = config.programPath(core::kProxyCoreProgram);
 #ifndef _WIN32
   // Said before the port hint below, which does not apply to a file that is not there.
   if (auto unusable = proxyCoreUnusable(proxyCore)) {
-    return Result::failure(texts::kCoreStartFailed, std::move(*unusable));
+    return Result::failure(host_errors::ProxyCoreUnusable(std::move(*unusable)));
   }
 #endif
   auto launch = core_launch::LaunchChild(
       proxyCore, core::arguments(config.configPath(), config.dataFolder), config.appFolder,
       config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
   if (!launch.ok) {
-    return Result::failure(texts::kCoreStartFailed, launch.failure + "\nПроверьте, что порт " +
-                                                        std::to_string(config.mixedPort) +
-                                                        " не занят.");
+    return Result::failure(host_errors::ProxyCoreStartFailed(launch.failure, config.mixedPort));
   }
 
   if (tunnel) {
@@ -125,7 +123,7 @@ HealthReport PollHealth(const HostConfig& config, TunnelState& state) {
   if (state.servicePipe) {
     auto waiting = state.servicePipe->bytesWaiting();
     if (!waiting) {
-      report.failure = std::string(texts::kServiceStoppedAnswering);
+      report.failure = ServiceStoppedAnsweringText();
     } else if (*waiting > 0) {
       auto message = PipeRead(*state.servicePipe, kNoticeReadLimit);
       if (message && message->starts_with(wire::kExited)) {

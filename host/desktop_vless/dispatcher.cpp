@@ -11,7 +11,7 @@
 #include "host/desktop_vless/core_control.h"
 #include "host/desktop_vless/core_log_pump.h"
 #include "host/desktop_vless/desktop_vless.h"
-#include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/host_error.h"
 #include "host/desktop_vless/probes.h"
 #include "host/desktop_vless/serial_worker.h"
 #include "host/desktop_vless/service_client.h"
@@ -25,6 +25,15 @@ using channel::Value;
 using channel::ValueList;
 namespace method = channel::desktop_vless::method;
 namespace event = channel::desktop_vless::event;
+
+namespace {
+
+// An error reply: the failure's code on the channel and its text.
+void replyError(MethodResult& reply, const HostError& error) {
+  reply.error(std::string(channel::desktop_vless::wireCode(error.code)), error.text);
+}
+
+}  // namespace
 
 // A unit of work and the completion that answers on the UI thread.
 struct Task {
@@ -126,7 +135,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
   void onConnect(const Value& args, const Reply& reply) {
     std::string config = StringArg(args, "config");
     if (config.empty()) {
-      reply->error(std::string(texts::kBadArgs), std::string(texts::kConfigMissing));
+      replyError(*reply, host_errors::ConfigMissing());
       return;
     }
     bool tunnel = BoolArg(args, "tunnel");
@@ -138,7 +147,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
                  },
                  [this, outcome, reply, generation] {
                    if (!outcome->ok) {
-                     reply->error(outcome->code, outcome->message);
+                     replyError(*reply, outcome->error);
                      return;
                    }
                    // A connect overtaken by a later connect or disconnect
@@ -186,7 +195,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
     runDetached({[outcome, config = config_] { *outcome = InstallHelper(config); },
                  [this, outcome, reply] {
                    if (!outcome->ok) {
-                     reply->error(std::string(texts::kHelperFailed), outcome->message);
+                     replyError(*reply, HostError{HostErrorCode::helperFailed, outcome->message});
                      return;
                    }
                    reply->success(BuildHelperStatus(config_));

@@ -8,7 +8,7 @@
 #include "core_launch/core_program.h"
 #include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
-#include "host/desktop_vless/host_texts.h"
+#include "host/desktop_vless/host_error.h"
 #include "os/elevation.h"
 #include "os/folders.h"
 #include "os/service_query.h"
@@ -23,12 +23,15 @@ constexpr std::chrono::milliseconds kPipeRetryPause{300};
 constexpr std::chrono::milliseconds kStartWriteLimit{5000};
 
 Result notAnswering() {
-  return Result::failure(texts::kServiceUnavailable, std::string(texts::kServiceNotAnsweringText));
+  return Result::failure(host_errors::ServiceNotAnswering());
 }
 
 Result tunStartFailed(const std::string& detail) {
-  return Result::failure(texts::kTunStartFailed,
-                         std::string(texts::kTunStartFailedPrefix) + detail);
+  return Result::failure(host_errors::TunStartFailed(detail));
+}
+
+InstallOutcome installFailed(HostError error, bool cancelled = false) {
+  return {false, cancelled, std::move(error.text)};
 }
 
 std::optional<os::PipeConnection> openServicePipe(const HostConfig& config) {
@@ -73,7 +76,7 @@ std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milli
 Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
                              std::uint32_t servicePid) {
   if (servicePid == 0) {
-    return Result::failure(texts::kServiceUnavailable, std::string(texts::kServiceNotRunningText));
+    return Result::failure(host_errors::ServiceNotRunning());
   }
   auto pipe = openServicePipe(config);
   // Only the service's own process may serve us: a process that merely
@@ -120,23 +123,18 @@ InstallOutcome InstallHelper(const HostConfig& config) {
   const std::string program = config.programPath(core::kServiceProgram);
   std::error_code ec;
   if (!std::filesystem::exists(core_launch::Utf8Path(program), ec)) {
-    return {false, false,
-            core_launch::ProgramName(program) +
-                " не найден рядом с приложением — установите Zanvi VPN установщиком."};
+    return installFailed(host_errors::ServiceProgramMissing(core_launch::ProgramName(program)));
   }
   auto run = os::runElevated(program, {"install"}, config.installLimit);
   switch (run.outcome) {
     case os::ElevatedRun::Outcome::cancelled:
-      return {false, true, "cancelled"};
+      return installFailed(host_errors::InstallCancelled(), true);
     case os::ElevatedRun::Outcome::failedToStart:
-      return {false, false, "Не удалось запустить установку службы."};
-    case os::ElevatedRun::Outcome::timedOut: {
-      const auto seconds = std::chrono::ceil<std::chrono::seconds>(config.installLimit).count();
-      return {false, false,
-              "Установка службы не завершилась за " + std::to_string(seconds) + " с."};
-    }
+      return installFailed(host_errors::InstallNotStarted());
+    case os::ElevatedRun::Outcome::timedOut:
+      return installFailed(host_errors::InstallTimedOut(config.installLimit));
     case os::ElevatedRun::Outcome::killed:
-      return {false, false, "Установка службы прервана сигналом " + run.signalName + "."};
+      return installFailed(host_errors::InstallKilled(run.signalName));
     case os::ElevatedRun::Outcome::finished:
       break;
   }
@@ -145,10 +143,9 @@ InstallOutcome InstallHelper(const HostConfig& config) {
     return {true, false, {}};
   }
   if (code == 2) {
-    return {false, false, std::string(texts::kServiceOutsideInstallFolderText)};
+    return installFailed(host_errors::ServiceOutsideInstallFolder());
   }
-  return {false, false,
-          "Установка службы завершилась с кодом " + core_launch::ExitCodeText(code) + "."};
+  return installFailed(host_errors::InstallExited(core_launch::ExitCodeText(code)));
 }
 
 }  // namespace zanvi::host

@@ -4,7 +4,9 @@
 // lock, or by the channel shutdown under the same lock.
 
 #include <optional>
+#include <utility>
 
+#include "host/desktop_vless/host_error.h"
 #include "os/child_process.h"
 #include "os/message_pipe.h"
 
@@ -17,16 +19,13 @@ struct TunnelState {
   std::optional<os::PipeConnection> servicePipe;  // open while the service runs our tunnel
 };
 
-// The outcome of one connect.
+// The outcome of one connect: success, or the failure to report.
 struct Result {
   bool ok = false;
-  std::string code;
-  std::string message;
+  HostError error;
 
-  static Result success() { return {true, {}, {}}; }
-  static Result failure(std::string_view code, std::string message) {
-    return {false, std::string(code), std::move(message)};
-  }
+  static Result success() { return {true, {}}; }
+  static Result failure(HostError error) { return {false, std::move(error)}; }
 };
 
 }  // namespace zanvi::host

@@ -21,6 +21,7 @@ namespace zanvi {
 using namespace std::chrono_literals;
 namespace method = channel::desktop_vless::method;
 namespace event = channel::desktop_vless::event;
+using channel::desktop_vless::ErrorCode;
 
 namespace {
 
@@ -484,27 +485,30 @@ void DesktopVlessService::fail(QString text) {
 
 QString DesktopVlessService::humanize(const std::string& code, const std::string& message) {
   const QString text = fromUtf8(message);
-  if (code == "core_start_failed") {
-    return L::t(QStringLiteral("Ядро не запустилось: "),
-                QStringLiteral("The core did not start: ")) +
-           text;
-  }
-  if (code == "needs_admin") {
-    return L::t(QStringLiteral("Для режима «весь трафик» нужна служба Zanvi VPN. Установите Zanvi "
-                               "VPN установщиком или выберите режим прокси в Настройках."),
-                QStringLiteral("The all-traffic mode needs the Zanvi VPN service. Install Zanvi "
-                               "VPN with the installer or pick proxy mode in Settings."));
-  }
-  if (code == "service_unavailable") {
-    return L::t(QStringLiteral("Служба Zanvi VPN не отвечает. Перезагрузите компьютер или "
-                               "переустановите Zanvi VPN."),
-                QStringLiteral("The Zanvi VPN service is not responding. Restart the computer or "
-                               "reinstall Zanvi VPN."));
-  }
-  if (code == "tun_start_failed") {
-    return L::t(QStringLiteral("Не удалось включить режим «весь трафик»: "),
-                QStringLiteral("Could not turn on the all-traffic mode: ")) +
-           text;
+  // An unknown code is told like the known ones without a text of their own: by its message.
+  switch (channel::desktop_vless::errorCodeOf(code).value_or(ErrorCode::badArgs)) {
+    case ErrorCode::coreStartFailed:
+      return L::t(QStringLiteral("Ядро не запустилось: "),
+                  QStringLiteral("The core did not start: ")) +
+             text;
+    case ErrorCode::needsAdmin:
+      return L::t(QStringLiteral("Для режима «весь трафик» нужна служба Zanvi VPN. Установите "
+                                 "Zanvi VPN установщиком или выберите режим прокси в Настройках."),
+                  QStringLiteral("The all-traffic mode needs the Zanvi VPN service. Install "
+                                 "Zanvi VPN with the installer or pick proxy mode in Settings."));
+    case ErrorCode::serviceUnavailable:
+      return L::t(QStringLiteral("Служба Zanvi VPN не отвечает. Перезагрузите компьютер или "
+                                 "переустановите Zanvi VPN."),
+                  QStringLiteral("The Zanvi VPN service is not responding. Restart the computer "
+                                 "or reinstall Zanvi VPN."));
+    case ErrorCode::tunStartFailed:
+      return L::t(QStringLiteral("Не удалось включить режим «весь трафик»: "),
+                  QStringLiteral("Could not turn on the all-traffic mode: ")) +
+             text;
+    case ErrorCode::badArgs:
+    case ErrorCode::configWriteFailed:
+    case ErrorCode::helperFailed:
+      break;
   }
   if (!text.isEmpty()) {
     return text;

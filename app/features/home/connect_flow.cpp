@@ -18,6 +18,7 @@
 #include "app/features/home/connect_texts.h"
 #include "app/features/home/key_failures.h"
 #include "app/features/shell/nav_state.h"
+#include "channel/desktop_vless_protocol.h"
 
 namespace zanvi {
 
@@ -58,8 +59,9 @@ bool mentionsRuleSets(const QString& text) {
   return lower.contains(QLatin1String("rule-set")) || lower.contains(QLatin1String("rule_set"));
 }
 
+// The host's word for an elevation prompt the user declined.
 bool isCancelled(const std::string& message) {
-  return QString::fromStdString(message).contains(QLatin1String("cancelled"));
+  return message == channel::desktop_vless::kInstallCancelled;
 }
 
 // A demo connect: the entry alone.
@@ -300,7 +302,7 @@ QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) 
     co_return std::nullopt;
   }
   if (refusal) {
-    // "cancelled": the user declined the elevation prompt, which needs no words.
+    // The user declined the elevation prompt, which needs no words.
     if (!isCancelled(*refusal)) {
       const QString message = QString::fromStdString(*refusal);
       _console.err(helperFailedLine(message));
