@@ -31,6 +31,10 @@ inline constexpr std::string_view kExeSuffix = ".exe";
 inline constexpr std::string_view kExeSuffix = "";
 #endif
 
+// The proxy core's output, in the host's per-user data folder (os::localDataFolder()): the host
+// writes it, the app shows and opens it.
+inline constexpr std::string_view kProxyCoreLogFile = "core.log";
+
 // Program base names; append kExeSuffix for the file name.
 inline constexpr std::string_view kHostProgram = "zanvivpn";
 inline constexpr std::string_view kServiceProgram = "zanvivpn-service";

@@ -24,7 +24,7 @@ std::string HostConfig::configPath() const {
   return os::joinPath(dataFolder, "config.json");
 }
 std::string HostConfig::coreLogPath() const {
-  return os::joinPath(dataFolder, "core.log");
+  return os::joinPath(dataFolder, core::kProxyCoreLogFile);
 }
 std::string HostConfig::tunnelLogPath() const {
   return os::joinPath(dataFolder, "sing-box.log");

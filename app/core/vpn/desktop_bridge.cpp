@@ -1,12 +1,11 @@
 #include "app/core/vpn/desktop_bridge.h"
 
-#include <QDir>
-#include <QtGlobal>
-
 #include <exception>
 #include <string>
 
 #include "channel/desktop_vless_protocol.h"
+#include "core_launch/core_program.h"
+#include "os/folders.h"
 
 namespace zanvi {
 
@@ -130,16 +129,8 @@ QCoro::Task<NetworkCheck> DesktopBridge::networkCheck() {
 }
 
 QString DesktopBridge::coreLogPath() {
-#ifdef Q_OS_WIN
-  return qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\ZanviVPN\\core.log");
-#else
-  // The host's per-user data folder on Linux.
-  QString base = qEnvironmentVariable("XDG_DATA_HOME");
-  if (base.isEmpty()) {
-    base = QDir::homePath() + QStringLiteral("/.local/share");
-  }
-  return base + QStringLiteral("/ZanviVPN/core.log");
-#endif
+  // The host's own data folder and file name, so both always mean the same file.
+  return QString::fromStdString(os::joinPath(os::localDataFolder(), core::kProxyCoreLogFile));
 }
 
 QUrl DesktopBridge::coreLogUri() {

@@ -1,5 +1,6 @@
 #include "app/core/vpn/desktop_channel.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,23 @@ TEST(DesktopBridgePaths, CoreLogLivesInTheHostDataFolder) {
 #endif
   EXPECT_EQ(DesktopBridge::coreLogUri().toLocalFile(), path);
 }
+
+#ifndef Q_OS_WIN
+// The host's data folder follows the system's rules; the app's path follows the same ones.
+TEST(DesktopBridgePaths, CoreLogFollowsTheDataHome) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  const QString path = DesktopBridge::coreLogPath();
+  if (before.isEmpty()) {
+    qunsetenv("XDG_DATA_HOME");
+  } else {
+    qputenv("XDG_DATA_HOME", before);
+  }
+  EXPECT_EQ(path, home.path() + "/ZanviVPN/core.log");
+}
+#endif
 
 }  // namespace
 }  // namespace zanvi
