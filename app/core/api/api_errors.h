@@ -68,7 +68,7 @@ class NetworkFailure : public std::runtime_error {
   QString _address;
 };
 
-// A reply body that is not the JSON the call needs ("FormatException: ..." or a type error).
+// A reply body that is not the JSON the call needs ("the reply is not JSON" or a type error).
 class ReplyFormatFailure : public std::runtime_error {
  public:
   explicit ReplyFormatFailure(const std::string& text) : std::runtime_error(text) {}

@@ -90,7 +90,7 @@ std::optional<Json> decodeObject(std::string_view body) {
 Json decodeAny(std::string_view body) {
   Json value = Json::parse(body.begin(), body.end(), nullptr, false);
   if (value.is_discarded()) {
-    throw WireError("FormatException: the reply is not JSON");
+    throw WireError("the reply is not JSON");
   }
   return value;
 }

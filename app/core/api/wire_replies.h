@@ -23,7 +23,7 @@ class WireError : public std::runtime_error {
 
 // Guarded decoding: a body that is not a JSON object is no object (never an error).
 std::optional<Json> decodeObject(std::string_view body);
-// Strict decoding: any JSON value, or WireError("FormatException: ...").
+// Strict decoding: any JSON value, or WireError("the reply is not JSON").
 Json decodeAny(std::string_view body);
 // The object, or WireError for any other JSON value.
 const Json& asObject(const Json& value);

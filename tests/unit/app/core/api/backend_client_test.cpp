@@ -210,7 +210,7 @@ TEST_F(BackendClientTest, ReferralFailures) {
   const std::vector<std::pair<ReplyCase, const char*>> cases = {
       {{"serverText", 500, R"({"error":"later"})", ""}, "Exception: later"},
       {{"noText", 503, "[]", ""}, "Exception: referrals_unavailable"},
-      {{"notJson", 503, "<html>", ""}, "FormatException: the reply is not JSON"},
+      {{"notJson", 503, "<html>", ""}, "the reply is not JSON"},
       {{"countNotNumber", 200, R"({"totalInvited":"3"})", ""},
        "type error: \"totalInvited\" is not a number"},
   };
@@ -246,7 +246,7 @@ TEST_F(BackendClientTest, ServerListParsing) {
 TEST_F(BackendClientTest, ServerListFailures) {
   const std::vector<std::pair<MockReply, const char*>> cases = {
       {{503, "{}"}, "Exception: GET /servers → 503"},
-      {{200, "not json"}, "FormatException: the reply is not JSON"},
+      {{200, "not json"}, "the reply is not JSON"},
       {{200, R"({"servers":{}})"}, "type error: \"servers\" is not a list"},
       {{200, R"({"servers":[{"country":"x"}]})"}, "type error: \"id\" is missing"},
       {{200, R"({"servers":[{"id":"a","region":5}]})"},

@@ -62,9 +62,9 @@ TEST_F(TelegramTest, RefusedAndMalformedReplies) {
       {"/auth/telegram/login/start", {503, R"({"error":"bot is down"})"}, "Exception: bot is down"},
       {"/auth/telegram/login/start", {503, "[1]"}, "Exception: telegram_login_unavailable"},
       {"/auth/telegram/login/start", {200, R"({"code":"c"})"}, "type error: \"url\" is missing"},
-      {"/auth/telegram/login/start", {200, "<html>"}, "FormatException: the reply is not JSON"},
+      {"/auth/telegram/login/start", {200, "<html>"}, "the reply is not JSON"},
       {"/auth/telegram/login/poll", {500, "{}"}, "Exception: telegram_login_failed"},
-      {"/auth/telegram/login/poll", {502, "bad gateway"}, "FormatException: the reply is not JSON"},
+      {"/auth/telegram/login/poll", {502, "bad gateway"}, "the reply is not JSON"},
   };
   for (const auto& [path, reply, expected] : cases) {
     backend.script("POST", path, reply, 1);
