@@ -1,10 +1,9 @@
 #include "service/command_line.h"
 
-#include <cstdio>
 #include <string_view>
 
-#include "service/exit_codes.h"
 #include "service/service_control.h"
+#include "service/service_error.h"
 
 namespace zanvi::service {
 
@@ -13,8 +12,7 @@ int runCommandLine(int argc, char** argv) {
     if (startedByServiceManager()) {
       return runAsService();
     }
-    std::fputs(notUnderManagerMessage(), stderr);
-    return kExitUsage;
+    return Report(service_errors::NotUnderManager());
   }
   // Compared exactly; further arguments are ignored.
   const std::string_view command = argv[1];
@@ -27,8 +25,7 @@ int runCommandLine(int argc, char** argv) {
   if (command == "stop") {
     return removeService(false);
   }
-  std::fputs(usageMessage(), stderr);
-  return kExitUsage;
+  return Report(service_errors::Usage());
 }
 
 }  // namespace zanvi::service

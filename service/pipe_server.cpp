@@ -11,6 +11,7 @@
 #include "core_launch/service_pipe_protocol.h"
 #include "os/message_pipe.h"
 #include "service/client_check.h"
+#include "service/service_error.h"
 
 namespace zanvi::service {
 
@@ -25,9 +26,7 @@ constexpr auto kSendLimit = 5000ms;
 // How often an idle connection looks at the stop event and at its core.
 constexpr auto kTick = 100ms;
 
-const std::string kRefusal =
-    wire::WithText(wire::kError, "forbidden: команды принимаются только от " +
-                                     core::programFile(core::kHostProgram) + " из папки службы.");
+const std::string kRefusal = pipe_texts::ForeignCaller();
 
 class Connection {
  public:
@@ -81,7 +80,7 @@ class Connection {
       if (!result.ok) {
         // A core this connection watched was stopped by the attempt: the
         // watch stays and reports it.
-        return wire::WithText(wire::kError, result.failure);
+        return pipe_texts::StartFailed(result.failure);
       }
       watchedCore_ = state_.core.generation();
       return std::string(wire::kOk);
@@ -94,7 +93,7 @@ class Connection {
       watchedCore_.reset();
       return std::string(wire::kOk);
     }
-    return wire::WithText(wire::kError, "unknown command");
+    return pipe_texts::UnknownCommand();
   }
 
   // False when the notice could not be sent.
@@ -102,7 +101,7 @@ class Connection {
     if (!watchedCore_) {
       return true;
     }
-    std::string text;
+    std::string notice;
     {
       // Owner test, log read and clearing the record happen as one step.
       std::lock_guard lock(state_.lock);
@@ -111,21 +110,17 @@ class Connection {
         return true;
       }
       if (core.owner() == serial_) {
-        text = "sing-box неожиданно завершился (код " + std::to_string(core.endedCoreExitCode()) +
-               ").";
-        if (const std::string tail =
-                core_launch::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes);
-            !tail.empty()) {
-          text += "\n" + tail;
-        }
+        notice = pipe_texts::CoreEnded(
+            core.endedCoreExitCode(),
+            core_launch::ReadCleanTail(core.paths().coreLog, core::kLogTailBytes));
         core.stopCore();
         core.clearOwner();
       } else {
-        text = "VPN подключили из другого окна Zanvi VPN.";
+        notice = pipe_texts::TakenOver();
       }
     }
     watchedCore_.reset();
-    return pipe_.write(wire::WithText(wire::kExited, text), kSendLimit);
+    return pipe_.write(notice, kSendLimit);
   }
 
   ServiceState& state_;

@@ -2,7 +2,7 @@
 
 // What the command line asks of the platform's service manager (systemd on
 // Linux, the service control manager on Windows). Each returns an exit code
-// and writes its own "zanvivpn-service: " message on failure.
+// and reports its failure (service_error.h) on standard error.
 
 namespace zanvi::service {
 
@@ -14,10 +14,5 @@ int runAsService();
 int installService();
 // Stops the service and, when `remove` is set, uninstalls it.
 int removeService(bool remove);
-
-// The message for a start by hand, without arguments.
-const char* notUnderManagerMessage();
-// The usage line for an unknown argument.
-const char* usageMessage();
 
 }  // namespace zanvi::service

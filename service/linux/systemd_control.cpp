@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "service/linux/install_location.h"
 #include "service/linux/unit_template.h"
 #include "service/service_control.h"
+#include "service/service_error.h"
 
 namespace zanvi::service {
 
@@ -109,39 +109,30 @@ int writeUnit(const std::string& text) {
 int installService() {
   const std::string program = os::currentExecutablePath();
   if (!isUnderRootOwnedPrefix(program)) {
-    std::fprintf(stderr,
-                 "zanvivpn-service: refusing to install from %s - the service runs as root and "
-                 "must live under /opt or /usr.\n",
-                 program.c_str());
-    return kExitNotInstallable;
+    return Report(service_errors::NotInstallable(program));
   }
   if (!systemdRunning()) {
-    std::fputs("zanvivpn-service: systemd is not running\n", stderr);
-    return kExitManager;
+    return Report(service_errors::ManagerUnreachable("systemd is not running"));
   }
   if (unitKnown()) {
     // The old service process must be gone before the new program takes over.
     systemctl({"stop", kUnitName});
   }
   if (const int code = writeUnit(unitText(program)); code != 0) {
-    std::fprintf(stderr, "zanvivpn-service: writing %s failed: %d\n", kUnitPath, code);
-    return kExitConfigure;
+    return Report(
+        service_errors::StepFailed(kExitConfigure, std::string("writing ") + kUnitPath, code));
   }
   if (const int code = systemctl({"daemon-reload"}); code != 0) {
-    std::fprintf(stderr, "zanvivpn-service: systemctl daemon-reload failed: %d\n", code);
-    return kExitConfigure;
+    return Report(service_errors::StepFailed(kExitConfigure, "systemctl daemon-reload", code));
   }
   if (const int code = systemctl({"enable", "--quiet", kUnitName}); code != 0) {
-    std::fprintf(stderr, "zanvivpn-service: systemctl enable failed: %d\n", code);
-    return kExitConfigure;
+    return Report(service_errors::StepFailed(kExitConfigure, "systemctl enable", code));
   }
   if (const int code = systemctl({"start", "--no-block", kUnitName}); code != 0) {
-    std::fprintf(stderr, "zanvivpn-service: systemctl start failed: %d\n", code);
-    return kExitStart;
+    return Report(service_errors::StepFailed(kExitStart, "systemctl start", code));
   }
   if (!waitUntilActive()) {
-    std::fputs("zanvivpn-service: service did not become active\n", stderr);
-    return kExitNotRunning;
+    return Report(service_errors::NotRunning());
   }
   return kExitOk;
 }
@@ -163,8 +154,9 @@ int removeService(bool remove) {
   }
   systemctl({"disable", "--quiet", kUnitName});
   if (::unlink(kUnitPath) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "zanvivpn-service: removing %s failed: %d\n", kUnitPath, errno);
-    return kExitDelete;
+    const int code = errno;
+    return Report(
+        service_errors::StepFailed(kExitDelete, std::string("removing ") + kUnitPath, code));
   }
   systemctl({"daemon-reload"});
   return result;

@@ -78,12 +78,4 @@ int runAsService() {
   return kExitOk;
 }
 
-const char* notUnderManagerMessage() {
-  return "zanvivpn-service: this is a systemd service. Use install / uninstall.\n";
-}
-
-const char* usageMessage() {
-  return "usage: zanvivpn-service [install|uninstall|stop]\n";
-}
-
 }  // namespace zanvi::service

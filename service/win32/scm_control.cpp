@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "os/win32/win_util.h"
 #include "service/exit_codes.h"
 #include "service/service_control.h"
+#include "service/service_error.h"
 #include "service/win32/program_files.h"
 #include "service/win32/scm_names.h"
 
@@ -108,12 +108,10 @@ void configureRecovery(SC_HANDLE service) {
 int describeAndStart(SC_HANDLE service) {
   configureRecovery(service);
   if (!::StartServiceW(service, 0, nullptr) && ::GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
-    std::fwprintf(stderr, L"zanvivpn-service: StartService failed: %lu\n", ::GetLastError());
-    return kExitStart;
+    return Report(service_errors::StepFailed(kExitStart, "StartService", ::GetLastError()));
   }
   if (!waitForServiceState(service, SERVICE_RUNNING, kStateLimitMs)) {
-    std::fputws(L"zanvivpn-service: service did not reach RUNNING\n", stderr);
-    return kExitNotRunning;
+    return Report(service_errors::NotRunning());
   }
   return kExitOk;
 }
@@ -123,18 +121,13 @@ int describeAndStart(SC_HANDLE service) {
 int installService() {
   const std::wstring self = ownImagePath();
   if (!isUnderProgramFiles(self)) {
-    std::fwprintf(stderr,
-                  L"zanvivpn-service: refusing to install from %ls - the service runs as SYSTEM "
-                  L"and must live under Program Files.\n",
-                  self.c_str());
-    return kExitNotInstallable;
+    return Report(service_errors::NotInstallable(os::win32::narrow(self)));
   }
   const std::wstring binaryPath = L"\"" + self + L"\"";
 
   ScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager) {
-    std::fwprintf(stderr, L"zanvivpn-service: OpenSCManager failed: %lu\n", ::GetLastError());
-    return kExitManager;
+    return Report(service_errors::StepFailed(kExitManager, "OpenSCManager", ::GetLastError()));
   }
 
   SC_HANDLE created = nullptr;
@@ -152,22 +145,19 @@ int installService() {
   }
   ScHandle service(created);
   if (!service && error != ERROR_SERVICE_EXISTS) {
-    std::fwprintf(stderr, L"zanvivpn-service: CreateService failed: %lu\n", error);
-    return kExitConfigure;
+    return Report(service_errors::StepFailed(kExitConfigure, "CreateService", error));
   }
   if (!service) {
     ScHandle existing(::OpenServiceW(manager.get(), kServiceName, SERVICE_ALL_ACCESS));
     if (!existing) {
-      std::fwprintf(stderr, L"zanvivpn-service: CreateService failed: %lu\n", ::GetLastError());
-      return kExitConfigure;
+      return Report(service_errors::StepFailed(kExitConfigure, "CreateService", ::GetLastError()));
     }
     stopServiceAndWait(existing.get());
     if (!::ChangeServiceConfigW(existing.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                 SERVICE_ERROR_NORMAL, binaryPath.c_str(), nullptr, nullptr, nullptr,
                                 nullptr, nullptr, kDisplayName)) {
-      std::fwprintf(stderr, L"zanvivpn-service: ChangeServiceConfig failed: %lu\n",
-                    ::GetLastError());
-      return kExitConfigure;
+      return Report(
+          service_errors::StepFailed(kExitConfigure, "ChangeServiceConfig", ::GetLastError()));
     }
     return describeAndStart(existing.get());
   }
@@ -188,8 +178,7 @@ int removeService(bool remove) {
   if (remove && !::DeleteService(service.get())) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_SERVICE_MARKED_FOR_DELETE) {
-      std::fwprintf(stderr, L"zanvivpn-service: DeleteService failed: %lu\n", error);
-      code = kExitDelete;
+      code = Report(service_errors::StepFailed(kExitDelete, "DeleteService", error));
     }
   }
   return code;

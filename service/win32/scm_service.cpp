@@ -101,12 +101,4 @@ int runAsService() {
   return kExitOk;
 }
 
-const char* notUnderManagerMessage() {
-  return "zanvivpn-service: this is a Windows service. Use install / uninstall.\n";
-}
-
-const char* usageMessage() {
-  return "usage: zanvivpn-service.exe [install|uninstall|stop]\n";
-}
-
 }  // namespace zanvi::service

@@ -1,0 +1,109 @@
+#include "service/service_error.h"
+
+#include <cstdio>
+
+#include "core_launch/core_program.h"
+#include "core_launch/service_pipe_protocol.h"
+
+#ifdef _WIN32
+#include "os/win32/win_util.h"
+#endif
+
+namespace zanvi::service {
+
+namespace {
+
+namespace wire = core_launch::service_pipe;
+
+ServiceError failure(ExitCode code, const std::string& text) {
+  return {code, "zanvivpn-service: " + text};
+}
+
+}  // namespace
+
+namespace service_errors {
+
+ServiceError Usage() {
+  return {kExitUsage,
+          "usage: " + core::programFile(core::kServiceProgram) + " [install|uninstall|stop]"};
+}
+
+ServiceError NotUnderManager() {
+#ifdef _WIN32
+  return failure(kExitUsage, "this is a Windows service. Use install / uninstall.");
+#else
+  return failure(kExitUsage, "this is a systemd service. Use install / uninstall.");
+#endif
+}
+
+ServiceError NotInstallable(const std::string& program) {
+#ifdef _WIN32
+  return failure(kExitNotInstallable, "refusing to install from " + program +
+                                          " - the service runs as SYSTEM and must live under "
+                                          "Program Files.");
+#else
+  return failure(kExitNotInstallable, "refusing to install from " + program +
+                                          " - the service runs as root and must live under /opt "
+                                          "or /usr.");
+#endif
+}
+
+ServiceError ManagerUnreachable(const std::string& detail) {
+  return failure(kExitManager, detail);
+}
+
+ServiceError StepFailed(ExitCode code, const std::string& step, long systemCode) {
+  return failure(code, step + " failed: " + std::to_string(systemCode));
+}
+
+ServiceError NotRunning() {
+#ifdef _WIN32
+  return failure(kExitNotRunning, "service did not reach RUNNING");
+#else
+  return failure(kExitNotRunning, "service did not become active");
+#endif
+}
+
+}  // namespace service_errors
+
+int Report(const ServiceError& error) {
+#ifdef _WIN32
+  // Paths in the line may be any text: the console gets it as wide characters.
+  std::fputws(os::win32::widen(error.line + "\n").c_str(), stderr);
+#else
+  std::fputs((error.line + "\n").c_str(), stderr);
+#endif
+  return error.code;
+}
+
+namespace pipe_texts {
+
+std::string StartFailed(const std::string& failure) {
+  return wire::WithText(wire::kError, failure);
+}
+
+std::string UnknownCommand() {
+  return wire::WithText(wire::kError, "unknown command");
+}
+
+std::string ForeignCaller() {
+  return wire::WithText(wire::kError, "forbidden: команды принимаются только от " +
+                                          core::programFile(core::kHostProgram) +
+                                          " из папки службы.");
+}
+
+std::string CoreEnded(int exitCode, const std::string& logTail) {
+  std::string text = "sing-box неожиданно завершился (код " + std::to_string(exitCode) + ").";
+  if (!logTail.empty()) {
+    text += "\n" + logTail;
+  }
+  return wire::WithText(wire::kExited, text);
+}
+
+std::string TakenOver() {
+  return wire::WithText(wire::kExited, "VPN подключили из другого окна Zanvi VPN.");
+}
+
+}  // namespace pipe_texts
+
+}  // namespace zanvi::service
