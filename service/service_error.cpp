@@ -15,6 +15,21 @@ namespace {
 
 namespace wire = core_launch::service_pipe;
 
+// What differs between the platforms' service managers, said once.
+struct PlatformWords {
+  const char* service;  // what the program is
+  const char* account;  // whom the service runs as
+  const char* home;     // where it must be installed
+  const char* notUp;    // the service was started but never came up
+};
+#ifdef _WIN32
+constexpr PlatformWords kPlatform{"a Windows service", "SYSTEM", "Program Files",
+                                  "service did not reach RUNNING"};
+#else
+constexpr PlatformWords kPlatform{"a systemd service", "root", "/opt or /usr",
+                                  "service did not become active"};
+#endif
+
 ServiceError failure(ExitCode code, const std::string& text) {
   return {code, "zanvivpn-service: " + text};
 }
@@ -29,23 +44,14 @@ ServiceError Usage() {
 }
 
 ServiceError NotUnderManager() {
-#ifdef _WIN32
-  return failure(kExitUsage, "this is a Windows service. Use install / uninstall.");
-#else
-  return failure(kExitUsage, "this is a systemd service. Use install / uninstall.");
-#endif
+  return failure(kExitUsage,
+                 std::string("this is ") + kPlatform.service + ". Use install / uninstall.");
 }
 
 ServiceError NotInstallable(const std::string& program) {
-#ifdef _WIN32
   return failure(kExitNotInstallable, "refusing to install from " + program +
-                                          " - the service runs as SYSTEM and must live under "
-                                          "Program Files.");
-#else
-  return failure(kExitNotInstallable, "refusing to install from " + program +
-                                          " - the service runs as root and must live under /opt "
-                                          "or /usr.");
-#endif
+                                          " - the service runs as " + kPlatform.account +
+                                          " and must live under " + kPlatform.home + ".");
 }
 
 ServiceError ManagerUnreachable(const std::string& detail) {
@@ -57,11 +63,7 @@ ServiceError StepFailed(ExitCode code, const std::string& step, long systemCode)
 }
 
 ServiceError NotRunning() {
-#ifdef _WIN32
-  return failure(kExitNotRunning, "service did not reach RUNNING");
-#else
-  return failure(kExitNotRunning, "service did not become active");
-#endif
+  return failure(kExitNotRunning, kPlatform.notUp);
 }
 
 }  // namespace service_errors
