@@ -1,8 +1,6 @@
 #include "gsettings.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
+#include "os/shared_library.h"
 
 namespace zanvi::os::gsettings {
 namespace {
@@ -27,34 +25,24 @@ struct Gio {
   bool loaded = false;
 };
 
-template <typename F>
-bool bind(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
-
 const Gio& gio() {
-  static Gio g;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* lib = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      return;
-    }
-    g.loaded = bind(lib, "g_settings_schema_source_get_default", g.schemaSourceGetDefault) &&
-               bind(lib, "g_settings_schema_source_lookup", g.schemaSourceLookup) &&
-               bind(lib, "g_settings_schema_unref", g.schemaUnref) &&
-               bind(lib, "g_settings_new", g.settingsNew) &&
-               bind(lib, "g_settings_get_string", g.getString) &&
-               bind(lib, "g_settings_get_int", g.getInt) &&
-               bind(lib, "g_settings_get_user_value", g.getUserValue) &&
-               bind(lib, "g_settings_set_string", g.setString) &&
-               bind(lib, "g_settings_set_int", g.setInt) &&
-               bind(lib, "g_settings_reset", g.reset) && bind(lib, "g_settings_delay", g.delay) &&
-               bind(lib, "g_settings_apply", g.apply) && bind(lib, "g_settings_sync", g.sync) &&
-               bind(lib, "g_variant_unref", g.variantUnref) &&
-               bind(lib, "g_object_unref", g.objectUnref) && bind(lib, "g_free", g.free);
-  });
+  static const Gio g = [] {
+    Gio t;
+    SharedLibrary lib("libgio-2.0.so.0");
+    t.loaded = lib.bind("g_settings_schema_source_get_default", t.schemaSourceGetDefault) &&
+               lib.bind("g_settings_schema_source_lookup", t.schemaSourceLookup) &&
+               lib.bind("g_settings_schema_unref", t.schemaUnref) &&
+               lib.bind("g_settings_new", t.settingsNew) &&
+               lib.bind("g_settings_get_string", t.getString) &&
+               lib.bind("g_settings_get_int", t.getInt) &&
+               lib.bind("g_settings_get_user_value", t.getUserValue) &&
+               lib.bind("g_settings_set_string", t.setString) &&
+               lib.bind("g_settings_set_int", t.setInt) && lib.bind("g_settings_reset", t.reset) &&
+               lib.bind("g_settings_delay", t.delay) && lib.bind("g_settings_apply", t.apply) &&
+               lib.bind("g_settings_sync", t.sync) && lib.bind("g_variant_unref", t.variantUnref) &&
+               lib.bind("g_object_unref", t.objectUnref) && lib.bind("g_free", t.free);
+    return t;
+  }();
   return g;
 }
 
