@@ -1,57 +1,60 @@
 #include "app/core/fx/qt_sound_port.h"
 
-#include <QAudioDevice>
+#include "app/core/fx/sound_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 
 #include <stdexcept>
 
 namespace zanvi {
 
-QtSoundPort::QtSoundPort() = default;
+QtSoundPort::QtSoundPort(QString folder) : _folder(std::move(folder)) {}
 
-QtSoundPort::~QtSoundPort() {
-  releaseAll();
+// The port goes before its module; the module itself stays loaded for the rest of the run, as
+// Qt Multimedia keeps threads of its own.
+QtSoundPort::~QtSoundPort() = default;
+
+SoundPort& QtSoundPort::module() {
+  if (_port) {
+    return *_port;
+  }
+  // Tried once: a module that is not there now will not appear later in the run.
+  if (_library == nullptr) {
+    const QString folder = _folder.isEmpty() ? QCoreApplication::applicationDirPath() : _folder;
+    const QString file = QDir(folder).filePath(QLatin1String(kSoundModuleFile));
+    _library = std::make_unique<QLibrary>(file);
+    if (!QFile::exists(file)) {
+      _failure = QStringLiteral("sound module: %1 is missing").arg(QDir::toNativeSeparators(file));
+    } else if (const auto create =
+                   reinterpret_cast<SoundModuleFactory>(_library->resolve(kSoundModuleFactory))) {
+      _port.reset(create());
+      return *_port;
+    } else {
+      _failure = QStringLiteral("sound module: ") + _library->errorString();
+    }
+  }
+  throw std::runtime_error(_failure.toStdString());
 }
 
 void QtSoundPort::configure() {
-  // QSoundEffect already plays as a mixing, focus-free effect; what can fail
-  // here is the machine having no output at all.
-  if (QMediaDevices::defaultAudioOutput().isNull()) {
-    throw std::runtime_error("no audio output device");
-  }
+  module().configure();
 }
 
 void QtSoundPort::load(const QString& name, const QString& assetPath) {
-  const QString resource = QStringLiteral(":/") + assetPath;
-  if (!QFile::exists(resource)) {
-    throw std::runtime_error(("missing asset " + assetPath).toStdString());
-  }
-  auto* player = new QSoundEffect();
-  player->setLoopCount(1);
-  player->setSource(QUrl(QStringLiteral("qrc:/") + assetPath));
-  delete _players.value(name);
-  _players.insert(name, player);
+  module().load(name, assetPath);
 }
 
 void QtSoundPort::play(const QString& name, double volume) {
-  QSoundEffect* player = _players.value(name);
-  if (player == nullptr) {
-    return;
-  }
-  if (player->status() == QSoundEffect::Error) {
-    throw std::runtime_error("the sound could not be decoded");
-  }
-  player->stop();
-  player->setVolume(static_cast<float>(volume));
-  player->play();
+  module().play(name, volume);
 }
 
 void QtSoundPort::releaseAll() {
-  qDeleteAll(_players);
-  _players.clear();
+  if (_port) {
+    _port->releaseAll();
+  }
 }
 
 }  // namespace zanvi

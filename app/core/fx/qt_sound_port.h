@@ -2,19 +2,22 @@
 
 #include "app/core/fx/fx_ports.h"
 
-#include <QHash>
+#include <QString>
 
 #include <memory>
 
-class QSoundEffect;
+class QLibrary;
 
 namespace zanvi {
 
-// SoundPort over Qt Multimedia's low-latency QSoundEffect; the WAVs are
-// compiled into the app's resources under ":/sounds/".
+// SoundPort over Qt Multimedia, which lives in the sound module (sound_module.h) beside the
+// program: the first call loads it, so a run that never starts the effects never loads Qt
+// Multimedia. A module that cannot be loaded fails every call with the reason, as a machine
+// without audio does.
 class QtSoundPort final : public SoundPort {
  public:
-  QtSoundPort();
+  // `folder` holds the module; empty: the running program's folder.
+  explicit QtSoundPort(QString folder = {});
   ~QtSoundPort() override;
 
   void configure() override;
@@ -23,7 +26,12 @@ class QtSoundPort final : public SoundPort {
   void releaseAll() override;
 
  private:
-  QHash<QString, QSoundEffect*> _players;
+  SoundPort& module();
+
+  QString _folder;
+  std::unique_ptr<QLibrary> _library;
+  std::unique_ptr<SoundPort> _port;
+  QString _failure;
 };
 
 // The desktop has no vibration motor: every query says so, so AppFx takes its

@@ -12,6 +12,7 @@ package_entries=(
   "./opt/zanvivpn/zanvivpn-cli -rwxr-xr-x"
   "./opt/zanvivpn/zanvivpn-core -rwxr-xr-x"
   "./opt/zanvivpn/zanvivpn-service -rwxr-xr-x"
+  "./opt/zanvivpn/zanvivpn-sound.so -rw-r--r--"
   "./usr/bin/zanvivpn-cli lrwxrwxrwx"
   "./usr/share/applications/zanvivpn.desktop -rw-r--r--"
   "./usr/share/doc/zanvivpn/changelog.gz -rw-r--r--"
@@ -38,8 +39,12 @@ scenario_package_contents() {
   expect_eq "folders another user could write" "" \
     "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$listing")"
   expect_eq "the package's name" "zanvivpn" "$(dpkg-deb -f "$payload/zanvivpn.deb" Package)"
-  expect_match "Depends names the Qt libraries" "libqt6quick6" \
-    "$(dpkg-deb -f "$payload/zanvivpn.deb" Depends)"
+  # Qt Multimedia through the sound module.
+  local depends library
+  depends=$(dpkg-deb -f "$payload/zanvivpn.deb" Depends)
+  for library in libqt6quick6 libqt6multimedia6; do
+    expect_match "Depends names $library" "$library" "$depends"
+  done
   expect_match "/usr/bin/zanvivpn-cli leads to the installed program" \
     "./usr/bin/zanvivpn-cli -> /opt/zanvivpn/zanvivpn-cli" "$listing"
   local desktop
@@ -105,7 +110,7 @@ scenario_package_install() {
   expect_eq "the package's state" "install ok installed" \
     "$(ct dpkg-query -W -f='${Status}' zanvivpn)"
   expect_eq "libraries the programs miss" "" \
-    "$(ct sh -c 'ldd /opt/zanvivpn/zanvivpn /opt/zanvivpn/zanvivpn-service' | grep 'not found')"
+    "$(ct sh -c 'cd /opt/zanvivpn && ldd zanvivpn zanvivpn-service zanvivpn-sound.so' | grep 'not found')"
   expect_eq "owner and mode of the installed folder" "root:root 755" \
     "$(ct stat -c '%U:%G %a' /opt/zanvivpn)"
   expect_match "zanvivpn-cli is on the PATH" "Usage:" "$(ct zanvivpn-cli --help)"
