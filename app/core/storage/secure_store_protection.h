@@ -9,6 +9,7 @@ namespace zanvi {
 
 // The per-user protection of secure.json on Linux: a random 256-bit key kept in the Secret
 // Service, and AES-256-GCM sealing with it. Every call runs on the store's background thread.
+// libsecret and libcrypto are loaded by the first call that needs them, not with the program.
 class SecretKeyring {
  public:
   SecretKeyring(QString folder, std::chrono::milliseconds timeout);
@@ -36,7 +37,8 @@ class SecretKeyring {
 // "ZANVI-SEALED-1:" + base64(nonce | ciphertext | tag).
 bool isSealed(const QByteArray& content);
 QByteArray seal(const QByteArray& key, const QByteArray& plain);
-// None when the content was not sealed with this key or was altered.
+// None when the content was not sealed with this key or was altered. Both throw when libcrypto
+// cannot be loaded.
 std::optional<QByteArray> unseal(const QByteArray& key, const QByteArray& content);
 
 }  // namespace zanvi

@@ -39,10 +39,11 @@ scenario_package_contents() {
   expect_eq "folders another user could write" "" \
     "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$listing")"
   expect_eq "the package's name" "zanvivpn" "$(dpkg-deb -f "$payload/zanvivpn.deb" Package)"
-  # Qt Multimedia through the sound module.
+  # Qt Multimedia through the sound module; libsecret and libcrypto, which the secure store
+  # loads only when it needs them, by name.
   local depends library
   depends=$(dpkg-deb -f "$payload/zanvivpn.deb" Depends)
-  for library in libqt6quick6 libqt6multimedia6; do
+  for library in libqt6quick6 libqt6multimedia6 libsecret-1-0 libssl3; do
     expect_match "Depends names $library" "$library" "$depends"
   done
   expect_match "/usr/bin/zanvivpn-cli leads to the installed program" \
