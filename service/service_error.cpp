@@ -6,6 +6,8 @@
 #include "core_launch/service_pipe_protocol.h"
 
 #ifdef _WIN32
+#include <cwchar>
+
 #include "os/win32/win_util.h"
 #endif
 
