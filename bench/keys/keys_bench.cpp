@@ -257,10 +257,14 @@ int childKeys(int keys) {
   }
   Script script;
   BusyWatch watch;
+  double cpuAtSwitch = 0;
   script.then(1500ms, [&] {
+    cpuAtSwitch = cpuSeconds();
     child.toNextFrame("switch_ms", [&] { child.root->nav().go(NavState::kKeys); });
   });
-  script.then(2000ms, [&] { child.figures["rss_kb"] = residentKb(); });
+  // All the switch sets off, the first check of the keys included, in the 1.2 s after it.
+  script.then(1200ms, [&] { child.figures["switch_cpu_ms"] = 1e3 * (cpuSeconds() - cpuAtSwitch); });
+  script.then(800ms, [&] { child.figures["rss_kb"] = residentKb(); });
   const auto shownId = [&](int row) { return child.servers().customServers().at(row).id; };
   child.busyDuring(
       script, "remove_ms",
@@ -400,10 +404,11 @@ void BM_ThousandKeysAgainstThree(benchmark::State& state) {
     for (const auto& [name, value] : many) {
       state.counters[name + "_1000"] = value;
     }
-    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms"}) {
+    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms", "switch_cpu_ms"}) {
       state.counters[std::string(name) + "_3"] = few.at(name);
     }
     state.counters["rss_ratio"] = many.at("rss_kb") / few.at("rss_kb");
+    state.counters["switch_cpu_ratio"] = many.at("switch_cpu_ms") / few.at("switch_cpu_ms");
   }
 }
 BENCHMARK(BM_ThousandKeysAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
