@@ -42,14 +42,25 @@ NetworkFailureKind kindOf(QNetworkReply::NetworkError code, const QString& messa
 }  // namespace
 
 HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
-    : _nam(std::make_unique<QNetworkAccessManager>()) {
-  _nam->setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
-}
+    : _proxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy))) {}
 
 HttpClient::~HttpClient() = default;
 
+// Made on the first request: a network access manager brings up Qt's network stack and the
+// system's proxy resolver, which clients made at start-up and never used should not pay for.
+QNetworkAccessManager& HttpClient::manager() {
+  if (!_nam) {
+    _nam = std::make_unique<QNetworkAccessManager>();
+    _nam->setProxy(_proxy);
+  }
+  return *_nam;
+}
+
 void HttpClient::close() {
   _closed = true;
+  if (!_nam) {
+    return;
+  }
   for (QNetworkReply* reply : _nam->findChildren<QNetworkReply*>()) {
     reply->abort();
   }
@@ -79,13 +90,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   QNetworkReply* raw = nullptr;
   if (request.jsonBody) {
     wire.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    raw = _nam->sendCustomRequest(wire, request.method, *request.jsonBody);
+    raw = manager().sendCustomRequest(wire, request.method, *request.jsonBody);
   } else {
     if (request.method == "POST" || request.method == "PUT") {
       // An empty body still needs its length, or the server waits for one.
       wire.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     }
-    raw = _nam->sendCustomRequest(wire, request.method);
+    raw = manager().sendCustomRequest(wire, request.method);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       raw, [](QNetworkReply* r) { r->deleteLater(); });

@@ -53,6 +53,9 @@ class HttpClient {
   void close();
 
  private:
+  QNetworkAccessManager& manager();
+
+  QNetworkProxy _proxy;
   std::unique_ptr<QNetworkAccessManager> _nam;
   bool _closed = false;
 };
