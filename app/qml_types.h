@@ -276,6 +276,13 @@ QML_FOREIGN_NAMESPACE(zanvi::vpn_enums)
 QML_NAMED_ELEMENT(VpnEnums)
 }  // namespace VpnEnumsForeign
 
+// How the views show the connection (ConnectionLook.Green, ConnectionLook.Happy…).
+namespace ConnectionLookForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(zanvi::look_enums)
+QML_NAMED_ELEMENT(ConnectionLook)
+}  // namespace ConnectionLookForeign
+
 // The servers screen's sections: list models with a `count`.
 struct ServerSearchFilterForeign {
   Q_GADGET

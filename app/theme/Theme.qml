@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Zanvi
 
 // Colour roles, type faces and the tones of the connection.
 QtObject {
@@ -24,10 +25,14 @@ QtObject {
     // its texts (labels, codes, the console) need none of its ligatures, so they skip the shaper.
     readonly property string mono: "JetBrains Mono"
 
-    // Base (darkest) colour of each surface tone: red, amber, green.
-    readonly property var toneBase: ["#3A0B09", "#4A2206", "#07301F"]
-    // The connection's colour for a tone index.
-    function toneColour(tone) { return tone === 2 ? good : (tone === 1 ? busy : bad) }
+    // The base (darkest) colour of a surface in a ConnectionLook tone.
+    function toneBase(tone: int): color {
+        return tone === ConnectionLook.Green ? "#07301F" : (tone === ConnectionLook.Amber ? "#4A2206" : "#3A0B09")
+    }
+    // The connection's colour in a ConnectionLook tone.
+    function toneColour(tone: int): color {
+        return tone === ConnectionLook.Green ? good : (tone === ConnectionLook.Amber ? busy : bad)
+    }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     readonly property int wideFrom: 760

@@ -55,8 +55,7 @@ FloodSurface::FloodSurface(QQuickItem* parent) : QQuickItem(parent) {
   });
 }
 
-void FloodSurface::setTone(int tone) {
-  tone = std::clamp(tone, 0, 2);
+void FloodSurface::setTone(Tone tone) {
   if (tone == _tone) {
     return;
   }
@@ -94,7 +93,7 @@ void FloodSurface::setAnimated(bool animated) {
 }
 
 void FloodSurface::updatePulse() {
-  const bool wanted = _animated && _tone == 1;
+  const bool wanted = _animated && _tone == Tone::Amber;
   if (!wanted) {
     _pulse.stop();
     return;
@@ -124,8 +123,8 @@ void FloodSurface::itemChange(ItemChange change, const ItemChangeData& value) {
 FloodScene FloodSurface::scene() const {
   FloodScene scene;
   scene.size = size();
-  scene.tone = _tone;
-  scene.previousTone = _previousTone;
+  scene.tone = int(_tone);
+  scene.previousTone = int(_previousTone);
   scene.flooding = flooding();
   scene.progress = scene.flooding ? _flood.currentValue().toReal() : 1.0;
   scene.origin = _origin;

@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QVariantAnimation>
 
+#include "app/core/ui/connection_look.h"
+
 namespace zanvi {
 
 struct FloodScene;
@@ -18,7 +20,7 @@ struct FloodScene;
 // rest and the amber light a small scaled one (flood_nodes.h).
 class FloodSurface : public QQuickItem {
   Q_OBJECT
-  Q_PROPERTY(int tone READ tone WRITE setTone NOTIFY toneChanged)  // 0 red, 1 amber, 2 green
+  Q_PROPERTY(zanvi::look_enums::Tone tone READ tone WRITE setTone NOTIFY toneChanged)
   Q_PROPERTY(QPointF origin READ origin WRITE setOrigin NOTIFY originChanged)
   Q_PROPERTY(bool animated READ animated WRITE setAnimated NOTIFY animatedChanged)
   Q_PROPERTY(bool flooding READ flooding NOTIFY floodingChanged)
@@ -26,8 +28,8 @@ class FloodSurface : public QQuickItem {
  public:
   explicit FloodSurface(QQuickItem* parent = nullptr);
 
-  int tone() const { return _tone; }
-  void setTone(int tone);
+  Tone tone() const { return _tone; }
+  void setTone(Tone tone);
   QPointF origin() const { return _origin; }
   void setOrigin(QPointF origin);
   bool animated() const { return _animated; }
@@ -48,8 +50,8 @@ class FloodSurface : public QQuickItem {
   FloodScene scene() const;
   void updatePulse();
 
-  int _tone = 0;
-  int _previousTone = 0;
+  Tone _tone = Tone::Red;
+  Tone _previousTone = Tone::Red;
   QPointF _origin{0.5, 0.8};
   bool _animated = false;
   QVariantAnimation _flood;

@@ -29,8 +29,7 @@ Mascot::Mascot(QQuickItem* parent) : QQuickPaintedItem(parent) {
   _timer.start();
 }
 
-void Mascot::setMood(int mood) {
-  mood = std::clamp(mood, int(idle), int(error));
+void Mascot::setMood(Mood mood) {
   if (mood != _mood) {
     _mood = mood;
     update();
@@ -50,13 +49,13 @@ void Mascot::setRunning(bool running) {
   emit runningChanged();
 }
 
-bool Mascot::blinking(int mood, double seconds) {
+bool Mascot::blinking(Mood mood, double seconds) {
   switch (mood) {
-    case idle:
+    case Mood::Idle:
       return std::fmod(seconds, 3.7) < 0.14;
-    case happy:
+    case Mood::Happy:
       return std::fmod(seconds, 5.1) < 0.14;
-    case error: {
+    case Mood::Error: {
       const double phase = std::fmod(seconds, 0.9);
       return phase < 0.12 || (phase >= 0.25 && phase < 0.37);
     }
@@ -78,12 +77,12 @@ void Mascot::paint(QPainter* painter) {
   painter->translate(width() / 2, height() / 2);
   const double scale = breath(t);
   painter->scale(scale, scale);
-  if (_mood == working) {
+  if (_mood == Mood::Working) {
     painter->translate(frame % 2 == 0 ? 1 : -1, 0);  // the jitter of one unit
   }
   painter->translate(-side / 2, -side / 2);
 
-  if (_mood == happy) {
+  if (_mood == Mood::Happy) {
     QRadialGradient halo(QPointF(side / 2, side / 2), side / 2);
     halo.setColorAt(0.0, QColor(63, 224, 168, 110));
     halo.setColorAt(1.0, QColor(63, 224, 168, 0));
@@ -95,9 +94,9 @@ void Mascot::paint(QPainter* painter) {
   };
 
   // Antenna: bobs with the mood's own rhythm (fast working, slow happy).
-  const double speed = _mood == working ? 4.0 : (_mood == happy ? 0.8 : 1.6);
+  const double speed = _mood == Mood::Working ? 4.0 : (_mood == Mood::Happy ? 0.8 : 1.6);
   const int bob = std::sin(t * speed * std::numbers::pi) > 0 ? 0 : 1;
-  const QColor tip = _mood == error ? kBad : (_mood == working ? kBusy : kGood);
+  const QColor tip = _mood == Mood::Error ? kBad : (_mood == Mood::Working ? kBusy : kGood);
   cells(7, 1 + bob, 2, 2, tip);
   cells(7, 3, 2, 1, kBody);
 
@@ -108,28 +107,28 @@ void Mascot::paint(QPainter* painter) {
   cells(9, 14, 2, 1, kBody);
 
   // Eyes: working looks from side to side.
-  const int look = _mood == working ? (frame / 4) % 3 - 1 : 0;
+  const int look = _mood == Mood::Working ? (frame / 4) % 3 - 1 : 0;
   if (blinking(_mood, t)) {
     cells(5 + look, 7, 2, 1, kInk);
     cells(9 + look, 7, 2, 1, kInk);
   } else {
-    cells(5 + look, 6, 2, 2, _mood == error ? kBad : kInk);
-    cells(9 + look, 6, 2, 2, _mood == error ? kBad : kInk);
+    cells(5 + look, 6, 2, 2, _mood == Mood::Error ? kBad : kInk);
+    cells(9 + look, 6, 2, 2, _mood == Mood::Error ? kBad : kInk);
   }
 
   // Mouth by mood.
   switch (_mood) {
-    case happy:
+    case Mood::Happy:
       cells(5, 9, 1, 1, kInk);
       cells(6, 10, 4, 1, kInk);
       cells(10, 9, 1, 1, kInk);
       break;
-    case error:
+    case Mood::Error:
       cells(5, 10, 1, 1, kInk);
       cells(6, 9, 4, 1, kInk);
       cells(10, 10, 1, 1, kInk);
       break;
-    case working:
+    case Mood::Working:
       cells(7, 9, 2, 2, kInk);
       break;
     default:

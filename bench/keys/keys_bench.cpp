@@ -221,7 +221,8 @@ struct Child {
   }
 
   // Idle CPU in percent of one core over `span` on `tab`, after it has settled.
-  void idleOn(Script& script, const std::string& name, int tab, std::chrono::milliseconds span) {
+  void idleOn(Script& script, const std::string& name, NavState::Tab tab,
+              std::chrono::milliseconds span) {
     auto cpu = std::make_shared<double>(0);
     auto wall = std::make_shared<QElapsedTimer>();
     script.then(0ms, [this, tab] { root->nav().go(tab); });
@@ -321,7 +322,7 @@ int childHome(int keys) {
     return 1;
   }
   Script script;
-  for (int tab : {NavState::kServers, NavState::kKeys, NavState::kSettings}) {
+  for (NavState::Tab tab : {NavState::kServers, NavState::kKeys, NavState::kSettings}) {
     script.then(500ms, [&child, tab] { child.root->nav().go(tab); });
   }
   script.then(500ms, [] {});

@@ -73,12 +73,13 @@ TEST_F(FloodSurfaceTest, RestsInItsToneAndChangesAtOnceWithoutAnimation) {
   // The gradient runs from the dark top-left to the bright bottom-right.
   EXPECT_LT(qRed(shown.pixel(5, 5)), qRed(shown.pixel(395, 295)));
 
-  for (const auto& [tone, hue] : {std::pair{2, Hue::green}, std::pair{1, Hue::amber}}) {
+  for (const auto& [tone, hue] :
+       {std::pair{Tone::Green, Hue::green}, std::pair{Tone::Amber, Hue::amber}}) {
     surface->setTone(tone);
     EXPECT_FALSE(surface->flooding());
     shown = frame();
-    EXPECT_EQ(hueOf(shown.pixel(5, 5)), hue) << "tone " << tone;
-    EXPECT_EQ(hueOf(shown.pixel(395, 295)), hue) << "tone " << tone;
+    EXPECT_EQ(hueOf(shown.pixel(5, 5)), hue) << "tone " << int(tone);
+    EXPECT_EQ(hueOf(shown.pixel(395, 295)), hue) << "tone " << int(tone);
   }
 }
 
@@ -89,7 +90,7 @@ TEST_F(FloodSurfaceTest, ANewToneFloodsInFromTheOriginAndSettles) {
   surface->setAnimated(true);
   frame();
 
-  surface->setTone(2);
+  surface->setTone(Tone::Green);
   EXPECT_TRUE(surface->flooding());
   driver.step(150);
   QImage shown = frame();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/core/storage/app_prefs.h"
+#include "app/core/ui/connection_look.h"
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/servers/servers_state.h"
@@ -124,7 +125,7 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
       root().vpn().connect(ConnectRequest{ServersState::demoServers().front()});
   advance(3000ms);
   ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
-  EXPECT_EQ(surface->property("tone").toInt(), 2);
+  EXPECT_EQ(surface->property("tone").value<Tone>(), Tone::Green);
   EXPECT_FALSE(surface->property("flooding").toBool());
   root().nav().go(NavState::kHome);
   settle();
@@ -151,22 +152,22 @@ TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
   boot(QStringLiteral("en"));
   root().nav().go(NavState::kKeys);
   settle();
-  EXPECT_NE(find(QStringLiteral("page5")), nullptr);
+  EXPECT_NE(find(QStringLiteral("page4")), nullptr);
   EXPECT_NE(find(QStringLiteral("sideNav")), nullptr);
 
   resize(700, 700);
   EXPECT_EQ(find(QStringLiteral("sideNav")), nullptr);
   EXPECT_NE(find(QStringLiteral("posterNavBar")), nullptr);
-  EXPECT_NE(find(QStringLiteral("page3")), nullptr) << "index 5 shows settings when narrow";
-  EXPECT_EQ(find(QStringLiteral("page5")), nullptr);
+  EXPECT_NE(find(QStringLiteral("page3")), nullptr) << "the keys tab shows settings when narrow";
+  EXPECT_EQ(find(QStringLiteral("page4")), nullptr);
   for (int tab : {0, 1, 2, 3}) {
     QQuickItem* item = find(QStringLiteral("barItem%1").arg(tab));
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->property("selected").toBool()) << "no bar item is selected for index 5";
+    EXPECT_FALSE(item->property("selected").toBool()) << "no bar item is selected for the keys tab";
   }
 
   resize(1280, 720);
-  EXPECT_NE(find(QStringLiteral("page5")), nullptr) << "widening shows the keys page again";
+  EXPECT_NE(find(QStringLiteral("page4")), nullptr) << "widening shows the keys page again";
   EXPECT_EQ(root().nav().index(), NavState::kKeys);
 }
 
@@ -175,21 +176,21 @@ TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {
   struct Case {
     int key;
     Qt::KeyboardModifiers modifiers;
-    int expected;
+    NavState::Tab expected;
   };
-  const Case wide[] = {{Qt::Key_2, Qt::ControlModifier, 1},
-                       {Qt::Key_5, Qt::ControlModifier, 5},
-                       {Qt::Key_3, Qt::MetaModifier, 2},
-                       {Qt::Key_6, Qt::ControlModifier, 2},
-                       {Qt::Key_1, Qt::ControlModifier, 0}};
+  const Case wide[] = {{Qt::Key_2, Qt::ControlModifier, NavState::kServers},
+                       {Qt::Key_5, Qt::ControlModifier, NavState::kKeys},
+                       {Qt::Key_3, Qt::MetaModifier, NavState::kPlans},
+                       {Qt::Key_6, Qt::ControlModifier, NavState::kPlans},
+                       {Qt::Key_1, Qt::ControlModifier, NavState::kHome}};
   for (const Case& c : wide) {
     key(c.key, c.modifiers);
     EXPECT_EQ(root().nav().index(), c.expected) << "wide, key " << c.key;
   }
   resize(700, 700);
-  const Case narrow[] = {{Qt::Key_4, Qt::ControlModifier, 3},
-                         {Qt::Key_5, Qt::ControlModifier, 3},
-                         {Qt::Key_2, Qt::MetaModifier, 1}};
+  const Case narrow[] = {{Qt::Key_4, Qt::ControlModifier, NavState::kSettings},
+                         {Qt::Key_5, Qt::ControlModifier, NavState::kSettings},
+                         {Qt::Key_2, Qt::MetaModifier, NavState::kServers}};
   for (const Case& c : narrow) {
     key(c.key, c.modifiers);
     EXPECT_EQ(root().nav().index(), c.expected) << "narrow, key " << c.key;

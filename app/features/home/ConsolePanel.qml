@@ -66,8 +66,8 @@ Rectangle {
                 Text {
                     text: line.entry ? line.entry.mark : ""
                     Accessible.ignored: true
-                    color: !line.entry ? Theme.cream : (line.entry.tone === "err" ? Theme.errorText
-                                                 : (line.entry.tone === "warn" ? Theme.busy : Theme.cream))
+                    color: !line.entry ? Theme.cream : (line.entry.failure ? Theme.errorText
+                                                 : (line.entry.warning ? Theme.busy : Theme.cream))
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
                 }
                 Text {

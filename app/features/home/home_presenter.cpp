@@ -83,14 +83,14 @@ HomePresenter::Mode HomePresenter::modeValue() const {
   return Mode::Ready;
 }
 
-int HomePresenter::tone() const {
+Tone HomePresenter::tone() const {
   switch (modeValue()) {
     case Mode::Connected:
-      return 2;
+      return Tone::Green;
     case Mode::Connecting:
-      return 1;
+      return Tone::Amber;
     default:
-      return 0;
+      return Tone::Red;
   }
 }
 
@@ -337,18 +337,18 @@ QString HomePresenter::planTag() const {
   return (plan.isEmpty() ? QStringLiteral("free") : plan).toUpper();
 }
 
-int HomePresenter::mascotMood() const {
+Mood HomePresenter::mascotMood() const {
   switch (modeValue()) {
     case Mode::Connecting:
-      return 1;
+      return Mood::Working;
     case Mode::Connected:
-      return 2;
+      return Mood::Happy;
     case Mode::Error:
-      return 3;
+      return Mood::Error;
     case Mode::Ready:
       break;
   }
-  return 0;
+  return Mood::Idle;
 }
 
 double HomePresenter::brandStrength() const {
@@ -410,17 +410,14 @@ QString HomePresenter::accountSubline() const {
 
 QVariantList HomePresenter::consoleLines(int n) const {
   static const char* const kMarks[] = {"·", "+", "~", "!"};
-  static const char* const kTones[] = {"info", "ok", "warn", "err"};
   const QList<ConsoleEntry> entries = _console.tail(n);
   QVariantList lines;
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const ConsoleEntry& entry = entries[i];
-    const int tone = static_cast<int>(entry.tone);
-    lines << QVariantMap{{"time", entry.time.toLocalTime().toString(QStringLiteral("HH:mm:ss"))},
-                         {"mark", QString::fromUtf8(kMarks[tone])},
-                         {"tone", QString::fromLatin1(kTones[tone])},
-                         {"text", entry.text},
-                         {"newest", i == entries.size() - 1}};
+    lines << QVariant::fromValue(ConsoleLine{
+        entry.time.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
+        QString::fromUtf8(kMarks[static_cast<int>(entry.tone)]), entry.text,
+        entry.tone == ConsoleTone::warn, entry.tone == ConsoleTone::err, i == entries.size() - 1});
   }
   return lines;
 }

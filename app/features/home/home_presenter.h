@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/core/ui/connection_look.h"
 #include "app/core/ui/view_context.h"
 #include "app/core/vpn/vpn_models.h"
 
@@ -19,13 +20,31 @@ class ConsoleLog;
 class NavState;
 class VpnService;
 
+// One line of the home screen's console, as drawn: its mark and colour follow the entry's tone.
+struct ConsoleLine {
+  Q_GADGET
+  Q_PROPERTY(QString time MEMBER time)  // "HH:mm:ss", local
+  Q_PROPERTY(QString mark MEMBER mark)  // "·", "+", "~" or "!"
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(bool warning MEMBER warning)
+  Q_PROPERTY(bool failure MEMBER failure)
+  Q_PROPERTY(bool newest MEMBER newest)
+
+ public:
+  QString time;
+  QString mark;
+  QString text;
+  bool warning = false;
+  bool failure = false;
+  bool newest = false;
+};
+
 // Everything the home screen and the shell's status block show, derived from the shared
 // objects, and the actions behind their buttons. The views only draw it.
 class HomePresenter : public QObject {
   Q_OBJECT
   Q_PROPERTY(Mode mode READ modeValue NOTIFY modeChanged)
-  // 0 red, 1 amber, 2 green: the surface tone of the connection.
-  Q_PROPERTY(int tone READ tone NOTIFY toneChanged)
+  Q_PROPERTY(zanvi::look_enums::Tone tone READ tone NOTIFY toneChanged)
   Q_PROPERTY(QString statusWord READ statusWord NOTIFY statusWordChanged)
   Q_PROPERTY(QString timerText READ timerText NOTIFY timerTextChanged)  // empty unless connected
   Q_PROPERTY(QString subline READ subline NOTIFY sublineChanged)
@@ -41,8 +60,7 @@ class HomePresenter : public QObject {
       QString buttonIcon READ buttonIcon NOTIFY buttonIconChanged)  // "power", "refresh" or ""
   Q_PROPERTY(bool guestHint READ guestHint NOTIFY guestHintChanged)
   Q_PROPERTY(QString planTag READ planTag NOTIFY planTagChanged)
-  Q_PROPERTY(
-      int mascotMood READ mascotMood NOTIFY mascotMoodChanged)  // idle, working, happy, error
+  Q_PROPERTY(zanvi::look_enums::Mood mascotMood READ mascotMood NOTIFY mascotMoodChanged)
   Q_PROPERTY(double brandStrength READ brandStrength NOTIFY brandStrengthChanged)
   // The shell's status block and account row.
   Q_PROPERTY(QString sideStatus READ sideStatus NOTIFY sideStatusChanged)
@@ -80,7 +98,7 @@ class HomePresenter : public QObject {
   HomePresenter(Deps deps, Ports ports, const QList<QObject*>& sources, QObject* parent = nullptr);
 
   Mode modeValue() const;
-  int tone() const;
+  Tone tone() const;
   QString statusWord() const;
   QString timerText() const;
   QString subline() const;
@@ -95,7 +113,7 @@ class HomePresenter : public QObject {
   QString buttonIcon() const;
   bool guestHint() const;
   QString planTag() const;
-  int mascotMood() const;
+  Mood mascotMood() const;
   double brandStrength() const;
   QString sideStatus() const;
   QString sideServer() const;
@@ -103,7 +121,7 @@ class HomePresenter : public QObject {
   QString accountTitle() const;
   QString accountSubline() const;
 
-  // The last n console entries, oldest first, as maps {time, mark, tone, text, newest}.
+  // The last n console entries, oldest first, each a ConsoleLine.
   Q_INVOKABLE QVariantList consoleLines(int n) const;
   // n for the layout: 10 wide; narrow 4 when connected, 6 otherwise.
   Q_INVOKABLE int consoleCount(bool wide) const;

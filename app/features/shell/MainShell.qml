@@ -15,14 +15,14 @@ FocusScope {
     readonly property bool wide: AppLayout.wide(width > 0 ? width : Window.width)
     readonly property ShellController controller: AppRoot.createPresenter("shell", shell) as ShellController
     readonly property HomePresenter presenter: AppRoot.createPresenter("home", shell) as HomePresenter
-    // Tab indices of the navigation: side column (wide) or bottom bar (narrow).
-    readonly property var navIndices: wide ? [0, 1, 2, 3, 5] : [0, 1, 2, 3]
-    readonly property bool connected: controller.effectiveState === 2
+    // The navigation's tabs: side column (wide) or bottom bar (narrow).
+    readonly property list<int> navTabs: wide ? NavState.sideTabs : NavState.barTabs
+    readonly property bool connected: presenter.mode === HomePresenter.Connected
     focus: true
 
     function goPosition(position) {
-        if (!active || position >= Math.min(navIndices.length, 6)) return
-        NavState.go(navIndices[position])
+        if (!active || position >= navTabs.length) return
+        NavState.go(navTabs[position])
     }
 
     // The home screen shows with the focus on its main button; another tab gives its first
@@ -30,7 +30,7 @@ FocusScope {
     // the server chip). Opened from the navigation, the focus stays on its item.
     function placeFocus() {
         if (!active) return
-        if (pages.currentIndex === 0) {
+        if (pages.currentIndex === NavState.Home) {
             home.focusMain()
             return
         }
@@ -61,7 +61,7 @@ FocusScope {
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         sourceComponent: SideNav {
             presenter: shell.presenter
-            navIndices: shell.navIndices
+            tabs: shell.navTabs
         }
     }
 
@@ -75,9 +75,8 @@ FocusScope {
             top: parent.top
             bottom: shell.wide ? parent.bottom : bar.top
         }
-        // Narrow: index 5 (keys) falls back to the settings page, 3.
-        readonly property int currentIndex: shell.wide ? (NavState.index === 5 ? 4 : NavState.index)
-                                                       : Math.min(NavState.index, 3)
+        // The page of the selected tab: each sits at its tab's value.
+        readonly property int currentIndex: shell.wide ? NavState.index : NavState.narrowIndex
         // Once the new page is shown.
         onCurrentIndexChanged: placeFocusLater.restart()
         Timer { id: placeFocusLater; interval: 0; onTriggered: shell.placeFocus() }
@@ -88,7 +87,7 @@ FocusScope {
             id: home
             objectName: "page0"
             anchors.fill: parent
-            visible: pages.currentIndex === 0
+            visible: pages.currentIndex === NavState.Home
             presenter: shell.presenter
             wide: shell.wide
         }
@@ -98,25 +97,25 @@ FocusScope {
         LazyPage {
             id: servers
             objectName: "page1"
-            index: 1
+            index: NavState.Servers
             page: "../servers/ServersScreen.qml"
         }
         LazyPage {
             id: plans
             objectName: "page2"
-            index: 2
+            index: NavState.Plans
             page: "../plans/SubscriptionScreen.qml"
         }
         LazyPage {
             id: settings
             objectName: "page3"
-            index: 3
+            index: NavState.Settings
             page: "../settings/SettingsScreen.qml"
         }
         LazyPage {
             id: keys
-            objectName: "page5"
-            index: 4
+            objectName: "page4"
+            index: NavState.Keys
             page: "../servers/KeysScreen.qml"
         }
         // A second after the home screen is up, the other tabs' files are compiled in the
@@ -142,6 +141,7 @@ FocusScope {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         sourceComponent: PosterNavBar {
             objectName: "posterNavBar"
+            tabs: shell.navTabs
             tone: shell.presenter.tone
         }
     }
@@ -150,7 +150,7 @@ FocusScope {
     Loader {
         id: glowLoader
         anchors.fill: pages
-        active: NavState.index === 0 && AppPrefs.edgeGlow
+        active: NavState.index === NavState.Home && AppPrefs.edgeGlow
         sourceComponent: EdgeGlow {
             id: glow
             objectName: "edgeGlow"
@@ -201,7 +201,7 @@ FocusScope {
             required property int index
             Shortcut {
                 sequences: ["Ctrl+" + (position.index + 1), "Meta+" + (position.index + 1)]
-                enabled: shell.active && position.index < shell.navIndices.length
+                enabled: shell.active && position.index < shell.navTabs.length
                 onActivated: shell.goPosition(position.index)
             }
         }

@@ -8,17 +8,10 @@ Rectangle {
     id: side
     objectName: "sideNav"
     required property HomePresenter presenter
-    property var navIndices: []
+    // The tabs offered, in order (NavState values).
+    property list<int> tabs
     color: Theme.background
     Rectangle { width: 1; color: Theme.divider; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } }
-
-    readonly property var tabs: ({
-        0: { label: L.t("Главная", "Home"), icon: "home", fills: true },
-        1: { label: L.t("Серверы", "Servers"), icon: "globe", fills: true },
-        2: { label: L.t("Тарифы", "Plans"), icon: "tag", fills: true },
-        3: { label: L.t("Настройки", "Settings"), icon: "sliders", fills: false },
-        5: { label: L.t("Ключи", "Keys"), icon: "key", fills: true }
-    })
 
     Column {
         id: navColumn
@@ -44,33 +37,33 @@ Rectangle {
         }
         Item { width: 1; height: 22 }
         Repeater {
-            model: side.navIndices
+            model: side.tabs
             Rectangle {
                 id: item
                 required property int index
                 required property int modelData
                 objectName: "sideItem" + modelData
-                readonly property bool selected: NavState.index === modelData
-                readonly property var tab: side.tabs[modelData]
+                readonly property bool selected: NavState.index === item.modelData
+                readonly property TabFace tab: TabFace { tab: item.modelData }
                 width: navColumn.width
                 height: 40
                 radius: 6
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => ring.key(event)
                 Accessible.role: Accessible.PageTab
-                Accessible.name: tab.label
-                Accessible.description: "Ctrl+" + (index + 1)
+                Accessible.name: item.tab.label
+                Accessible.description: "Ctrl+" + (item.index + 1)
                 Accessible.selectable: true
-                Accessible.selected: selected
-                Accessible.onPressAction: open()
+                Accessible.selected: item.selected
+                Accessible.onPressAction: item.open()
                 function open() {
-                    if (selected) return
+                    if (item.selected) return
                     AppFx.select()
-                    NavState.go(modelData)
+                    NavState.go(item.modelData)
                 }
                 // Up and Down move along the column.
                 FocusRing { id: ring; group: navColumn; horizontal: false; onPressed: item.open() }
-                color: selected ? Theme.alpha(Theme.cream, 0.1)
+                color: item.selected ? Theme.alpha(Theme.cream, 0.1)
                                 : (hover.containsMouse ? Theme.alpha(Theme.cream, 0.05) : "transparent")
                 Rectangle {
                     visible: item.selected

@@ -2,12 +2,22 @@
 
 namespace zanvi {
 
-void NavState::go(int index) {
-  if (index == _index) {
+void NavState::go(Tab tab) {
+  if (tab == _tab) {
     return;
   }
-  _index = index;
+  _tab = tab;
   emit changed();
+}
+
+QList<int> NavState::tabs(bool wide) {
+  QList<int> all;
+  for (Tab tab : {Tab::Home, Tab::Servers, Tab::Plans, Tab::Settings, Tab::Keys}) {
+    if (wide || tab != Tab::Keys) {
+      all << int(tab);
+    }
+  }
+  return all;
 }
 
 }  // namespace zanvi

@@ -130,7 +130,7 @@ class AccessibleNames : public AccessUi {
     press(Qt::Key_Escape);
     ASSERT_EQ(find(QStringLiteral("sheet")), nullptr);
   }
-  void go(int tab) {
+  void go(NavState::Tab tab) {
     root().nav().go(tab);
     settle(10);
   }

@@ -176,7 +176,7 @@ TEST_F(KeyboardJourney, APageThatOpensTakesTheFocus) {
   const Case cases[] = {
       {"Ctrl+2", [&] { press(Qt::Key_2, Qt::ControlModifier); }, QStringLiteral("page1")},
       {"Ctrl+4", [&] { press(Qt::Key_4, Qt::ControlModifier); }, QStringLiteral("page3")},
-      {"Ctrl+5", [&] { press(Qt::Key_5, Qt::ControlModifier); }, QStringLiteral("page5")},
+      {"Ctrl+5", [&] { press(Qt::Key_5, Qt::ControlModifier); }, QStringLiteral("page4")},
       {"Enter on the server chip",
        [&] {
          press(Qt::Key_1, Qt::ControlModifier);

@@ -197,7 +197,7 @@ TEST_F(KeysScreenTest, ListsOfSavedKeysOpenAtTheirTop) {
   }
   ASSERT_EQ(QCoro::waitFor(servers().importKeys(links.join('\n'))).added, 30);
   struct Case {
-    int tab;
+    NavState::Tab tab;
     const char* list;
   };
   for (const Case c : {Case{NavState::kKeys, "keysList"}, Case{NavState::kServers, "serverList"}}) {
