@@ -37,7 +37,7 @@
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 #include "app/features/shell/shell_controller.h"
-#include "app/theme/theme_items.h"
+#include "app/theme/theme_fonts.h"
 
 void qml_register_types_Zanvi();
 

@@ -10,11 +10,11 @@
 #include "app/app_objects.h"
 #include "app/core/api/referrals_service.h"
 #include "app/core/api/telegram_login_service.h"
+#include "app/core/site_links.h"
 #include "app/core/url_opener.h"
 #include "app/features/auth/delete_account_presenter.h"
 #include "app/features/auth/password_reset_presenter.h"
 #include "app/features/auth/sign_in_presenter.h"
-#include "app/features/auth/site_links.h"
 #include "app/features/settings/referral_presenter.h"
 #include "app/features/settings/settings_presenter.h"
 

@@ -34,7 +34,7 @@
 #include "app/core/clock.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/vpn_service.h"
-#include "app/theme/theme_items.h"
+#include "app/theme/theme_fonts.h"
 #include "bench/support/child_process_figures.h"
 #include "channel/binary_messenger.h"
 

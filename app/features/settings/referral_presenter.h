@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "app/core/api/backend_types.h"
-#include "app/features/auth/site_links.h"
+#include "app/core/site_links.h"
 
 namespace zanvi {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/core/site_links.h"
 #include "app/core/ui/view_context.h"
 #include "app/core/vpn/vpn_models.h"
-#include "app/features/auth/site_links.h"
 
 namespace zanvi {
 

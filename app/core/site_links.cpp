@@ -1,4 +1,4 @@
-#include "app/features/auth/site_links.h"
+#include "app/core/site_links.h"
 
 namespace zanvi {
 

@@ -1,4 +1,4 @@
-#include "app/theme/theme_items.h"
+#include "app/theme/theme_fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
