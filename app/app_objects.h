@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "app/core/brand_info.h"
@@ -60,20 +58,12 @@ struct AppObjects {
   std::unique_ptr<LQml> l;
   std::unique_ptr<BrandInfo> brand;
   Clock* clock = nullptr;
+  // Set once the start's own work is under way (the stores loaded, the first frame out, the
+  // server list asked for): an activation of the application after that is a resume.
+  bool started = false;
 };
 
 // A QML item counts as shown while it is attached to a window.
 ViewContextPtr viewContextFor(QObject* item);
-
-// Builds the logic object of one screen or sheet, owned by `owner` (its QML item). QML asks for
-// it by name: AppRoot.createPresenter("servers", page).
-using PresenterFactory = std::function<QObject*(AppObjects&, QObject* owner)>;
-using PresenterFactories = std::map<QString, PresenterFactory>;
-
-// Each area adds the presenters of its screens and sheets.
-void addServersPresenters(PresenterFactories& factories);
-void addAccountPresenters(PresenterFactories& factories);
-void addPlansPresenters(PresenterFactories& factories);
-void addHomePresenters(PresenterFactories& factories);
 
 }  // namespace zanvi

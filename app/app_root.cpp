@@ -287,27 +287,6 @@ void AppRoot::registerForQml() {
   });
 }
 
-QObject* AppRoot::createPresenter(const QString& name, QObject* owner) {
-  static const PresenterFactories factories = [] {
-    PresenterFactories all;
-    addServersPresenters(all);
-    addAccountPresenters(all);
-    addPlansPresenters(all);
-    addHomePresenters(all);
-    return all;
-  }();
-  const auto found = factories.find(name);
-  if (found == factories.end()) {
-    diagnostic(QStringLiteral("no presenter named ") + name);
-    return nullptr;
-  }
-  QObject* presenter = found->second(*_objects, owner);
-  if (presenter != nullptr) {
-    QQmlEngine::setObjectOwnership(presenter, QQmlEngine::CppOwnership);
-  }
-  return presenter;
-}
-
 void AppRoot::shellShown(QObject* controller, QObject* owner) {
   if (auto* shell = qobject_cast<ShellController*>(controller)) {
     [[maybe_unused]] auto task = shell->maybeAutoConnect(viewContextFor(owner));

@@ -58,9 +58,6 @@ class AppRoot : public QObject {
   // Stops the service's timers and discards the views; the shared objects stay.
   void dispose();
 
-  // For a screen or sheet: the logic object registered under `name`, owned by `owner` (its QML
-  // item); null, with a diagnostic line, for an unknown name.
-  Q_INVOKABLE QObject* createPresenter(const QString& name, QObject* owner);
   // For the shell: after its first frame, the auto-connect check for the shell `owner`.
   Q_INVOKABLE void shellShown(QObject* controller, QObject* owner);
 

@@ -61,6 +61,11 @@ BrandInfo* BrandForeign::create(QQmlEngine* engine, QJSEngine*) {
   return keptByCpp<BrandInfo>(AppRoot::objectsOf(engine).brand.get());
 }
 
+// One per engine, which owns it.
+Presenters* PresentersForeign::create(QQmlEngine* engine, QJSEngine*) {
+  return new Presenters(AppRoot::objectsOf(engine));
+}
+
 AppRoot* AppRootForeign::create(QQmlEngine* engine, QJSEngine*) {
   return keptByCpp(AppRoot::of(engine));
 }

@@ -2,7 +2,7 @@
 
 // The C++ types the views use, declared for the QML type registrar of the module "Zanvi":
 // the shared objects as singletons (one instance per root, found through the asking engine),
-// the presenters (made only by AppRoot.createPresenter) and the theme's painted items.
+// the presenters (made only by the singleton Presenters) and the theme's painted items.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -37,6 +37,7 @@
 #include "app/theme/key_focus.h"
 #include "app/theme/mascot.h"
 #include "app/theme/pixel_logo.h"
+#include "app/wiring/presenters.h"
 
 class QJSEngine;
 class QQmlEngine;
@@ -157,7 +158,7 @@ struct ServersPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::ServersPresenter)
   QML_NAMED_ELEMENT(ServersPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 // Handed out by SignInPresenter::telegramWaiting for the wait sheet.
@@ -172,77 +173,77 @@ struct ServerLinkPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::ServerLinkPresenter)
   QML_NAMED_ELEMENT(ServerLinkPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct KeysPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::KeysPresenter)
   QML_NAMED_ELEMENT(KeysPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct SignInPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::SignInPresenter)
   QML_NAMED_ELEMENT(SignInPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct PasswordResetPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::PasswordResetPresenter)
   QML_NAMED_ELEMENT(PasswordResetPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct DeleteAccountPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::DeleteAccountPresenter)
   QML_NAMED_ELEMENT(DeleteAccountPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct ReferralPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::ReferralPresenter)
   QML_NAMED_ELEMENT(ReferralPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct SettingsPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::SettingsPresenter)
   QML_NAMED_ELEMENT(SettingsPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct SubscriptionPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::SubscriptionPresenter)
   QML_NAMED_ELEMENT(SubscriptionPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct ModeSheetPresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::ModeSheetPresenter)
   QML_NAMED_ELEMENT(ModeSheetPresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct ShellControllerForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::ShellController)
   QML_NAMED_ELEMENT(ShellController)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct HomePresenterForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::HomePresenter)
   QML_NAMED_ELEMENT(HomePresenter)
-  QML_UNCREATABLE("made by AppRoot.createPresenter")
+  QML_UNCREATABLE("made by Presenters")
 };
 
 struct FloodSurfaceForeign {
@@ -295,6 +296,16 @@ struct KeyFocusForeign {
   QML_FOREIGN(zanvi::KeyFocus)
   QML_NAMED_ELEMENT(KeyFocus)
   QML_SINGLETON
+};
+
+struct PresentersForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::Presenters)
+  QML_NAMED_ELEMENT(Presenters)
+  QML_SINGLETON
+
+ public:
+  static Presenters* create(QQmlEngine* engine, QJSEngine*);
 };
 
 struct AppRootForeign {

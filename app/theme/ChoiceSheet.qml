@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 
@@ -34,10 +35,31 @@ Column {
         Item { width: 1; height: 4 }
         Repeater {
             model: sheet.spec.buttons || []
-            Loader {
+            Item {
+                id: choice
+                required property var modelData
                 width: sheet.width
-                sourceComponent: modelData.primary ? solid : outline
-                property var button: modelData
+                height: childrenRect.height
+                // Solid or outlined. (Repeaters of at most one: Qt 6.4's Loader refuses a bound
+                // component.)
+                Repeater {
+                    model: choice.modelData.primary ? 1 : 0
+                    SolidButton {
+                        width: choice.width
+                        objectName: "sheetChoice_" + choice.modelData.choice
+                        text: choice.modelData.label
+                        action: function() { sheet.finished(choice.modelData.choice) }
+                    }
+                }
+                Repeater {
+                    model: choice.modelData.primary ? 0 : 1
+                    OutlineBtn {
+                        width: choice.width
+                        objectName: "sheetChoice_" + choice.modelData.choice
+                        text: choice.modelData.label
+                        action: function() { sheet.finished(choice.modelData.choice) }
+                    }
+                }
             }
         }
         Text {
@@ -48,22 +70,6 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
-        }
-    }
-    Component {
-        id: solid
-        SolidButton {
-            objectName: "sheetChoice_" + button.choice
-            text: button.label
-            action: function() { sheet.finished(button.choice) }
-        }
-    }
-    Component {
-        id: outline
-        OutlineBtn {
-            objectName: "sheetChoice_" + button.choice
-            text: button.label
-            action: function() { sheet.finished(button.choice) }
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 
@@ -64,11 +65,12 @@ Item {
     }
 
     // Outside the control, with a dark gap, so it shows on cream buttons as well. Built only
-    // while shown: every row of a list carries rings.
-    Loader {
-        active: ring.control && ring.control.activeFocus && KeyFocus.cue
-        anchors { fill: parent; margins: -4 }
-        sourceComponent: Rectangle {
+    // while shown: every row of a list carries rings. (A repeater of at most one: Qt 6.4's
+    // Loader refuses a bound component.)
+    Repeater {
+        model: ring.control && ring.control.activeFocus && KeyFocus.cue ? 1 : 0
+        Rectangle {
+            anchors { fill: parent; margins: -4 }
             radius: ring.radius + 4
             color: "transparent"
             border { color: Theme.cream; width: 2 }

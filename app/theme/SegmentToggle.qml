@@ -8,7 +8,7 @@ import Zanvi
 // it is never made by moving along.
 Rectangle {
     id: toggle
-    property var labels: []
+    property list<string> labels
     property int index: 0
     property var action: null
     implicitHeight: 36
@@ -20,7 +20,7 @@ Rectangle {
     function choose(at) {
         if (at < 0 || at >= labels.length || at === index || !action) return
         AppFx.select()
-        action(at)
+        toggle.action.call(toggle, at)
     }
     Row {
         anchors.fill: parent

@@ -15,7 +15,9 @@ Item {
     property bool external: false
     property bool divider: true
     property var action: null
-    property Component trailing: null
+    // The trailing element: the row's child, when it has one.
+    default property alias trailing: tailHolder.data
+    readonly property bool hasTrailing: tailHolder.children.length > 0
     implicitHeight: Math.max(56, column.implicitHeight + 24)
     implicitWidth: 320
     readonly property color ink: destructive ? Theme.bad : Theme.cream
@@ -76,19 +78,22 @@ Item {
         width: childrenRect.width
         height: parent.height
         anchors { right: parent.right; rightMargin: 16 }
-        Loader {
-            id: tailLoader
+        Item {
+            id: tailHolder
+            width: childrenRect.width
+            height: childrenRect.height
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: row.trailing
             // A trailing control (of any type) with an empty `label` is named after the row.
-            function nameAfterRow(control) {
-                if (control.label !== undefined && control.label === "")
-                    control.label = Qt.binding(function() { return row.title })
+            Component.onCompleted: {
+                for (let i = 0; i < children.length; ++i) {
+                    const control = children[i]
+                    if (control.label !== undefined && control.label === "")
+                        control.label = Qt.binding(function() { return row.title })
+                }
             }
-            onLoaded: nameAfterRow(item)
         }
         Icon {
-            visible: !row.trailing && !!row.action
+            visible: !row.hasTrailing && !!row.action
             name: row.external ? "northEast" : "chevron"
             color: Theme.secondary
             size: 18

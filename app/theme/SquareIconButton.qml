@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 
@@ -37,13 +38,18 @@ Rectangle {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    // Built only while shown: list rows carry these buttons by the dozen.
-    Loader {
-        active: (mouse.containsMouse || (button.activeFocus && KeyFocus.cue)) && button.tooltip !== ""
-        y: parent.height + 6
-        anchors.horizontalCenter: parent.horizontalCenter
-        z: 10
-        sourceComponent: Rectangle {
+    // Built only while shown: list rows carry these buttons by the dozen. (A repeater of at most
+    // one: Qt 6.4's Loader refuses a bound component.)
+    Repeater {
+        model: (mouse.containsMouse || (button.activeFocus && KeyFocus.cue)) && button.tooltip !== "" ? 1 : 0
+        Rectangle {
+            // Made before the repeater places it: no parent yet.
+            anchors {
+                top: parent ? parent.bottom : undefined
+                topMargin: 6
+                horizontalCenter: parent ? parent.horizontalCenter : undefined
+            }
+            z: 10
             width: tip.implicitWidth + 12
             height: tip.implicitHeight + 8
             radius: 4

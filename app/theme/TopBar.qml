@@ -9,7 +9,8 @@ Item {
     property string subtitle
     property bool back: false
     property bool brand: false
-    property Component trailing: null
+    // The trailing element: the bar's child, when it has one.
+    default property alias trailing: tail.data
     signal backPressed()
     readonly property bool narrow: !AppLayout.wide(Window.width)
     implicitHeight: column.implicitHeight + 24
@@ -53,9 +54,10 @@ Item {
             font { family: Theme.body; pixelSize: 14 }
         }
     }
-    Loader {
+    Item {
         id: tail
+        width: childrenRect.width
+        height: childrenRect.height
         anchors { right: parent.right; top: parent.top; topMargin: 14 }
-        sourceComponent: bar.trailing
     }
 }

@@ -17,6 +17,7 @@
 #include "app/features/auth/sign_in_presenter.h"
 #include "app/features/settings/referral_presenter.h"
 #include "app/features/settings/settings_presenter.h"
+#include "app/wiring/presenters.h"
 
 namespace zanvi {
 
@@ -34,36 +35,43 @@ void openExternally(const QUrl& url) {
 
 }  // namespace
 
-void addAccountPresenters(PresenterFactories& factories) {
-  factories["signIn"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    const SiteLinks links(o.settings);
-    Clock* clock = o.clock;
-    auto telegram = std::make_unique<TelegramLoginService>(o.settings, std::chrono::seconds(12),
-                                                           [clock] { return clock->now(); });
-    return new SignInPresenter({*o.auth, *o.clock, *o.ui}, std::move(telegram),
-                               {openExternally, links.terms(), links.privacy()},
-                               viewContextFor(owner), owner);
-  };
-  factories["passwordReset"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    return new PasswordResetPresenter(*o.auth, viewContextFor(owner), owner);
-  };
-  factories["deleteAccount"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    return new DeleteAccountPresenter(*o.auth, *o.fx, viewContextFor(owner), owner);
-  };
-  factories["settings"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    return new SettingsPresenter(
-        {*o.auth, *o.prefs, *o.fx, *o.bridge, *o.vpn, *o.ui, *o.clock}, SiteLinks(o.settings),
-        {openExternally, DesktopBridge::coreLogPath(), DesktopBridge::coreLogUri()},
-        viewContextFor(owner), owner);
-  };
-  factories["referral"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    auto service = std::make_unique<ReferralsService>(
-        o.auth->api(), QString::fromStdString(o.settings.siteOrigin));
-    return new ReferralPresenter(
-        std::move(service), SiteLinks(o.settings),
-        {openExternally, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
-        owner);
-  };
+SignInPresenter* Presenters::signIn(QObject* owner) {
+  AppObjects& o = _objects;
+  const SiteLinks links(o.settings);
+  Clock* clock = o.clock;
+  auto telegram = std::make_unique<TelegramLoginService>(o.settings, std::chrono::seconds(12),
+                                                         [clock] { return clock->now(); });
+  return kept(new SignInPresenter({*o.auth, *o.clock, *o.ui}, std::move(telegram),
+                                  {openExternally, links.terms(), links.privacy()},
+                                  viewContextFor(owner), owner));
+}
+
+PasswordResetPresenter* Presenters::passwordReset(QObject* owner) {
+  AppObjects& o = _objects;
+  return kept(new PasswordResetPresenter(*o.auth, viewContextFor(owner), owner));
+}
+
+DeleteAccountPresenter* Presenters::deleteAccount(QObject* owner) {
+  AppObjects& o = _objects;
+  return kept(new DeleteAccountPresenter(*o.auth, *o.fx, viewContextFor(owner), owner));
+}
+
+SettingsPresenter* Presenters::settings(QObject* owner) {
+  AppObjects& o = _objects;
+  return kept(new SettingsPresenter(
+      {*o.auth, *o.prefs, *o.fx, *o.bridge, *o.vpn, *o.ui, *o.clock}, SiteLinks(o.settings),
+      {openExternally, DesktopBridge::coreLogPath(), DesktopBridge::coreLogUri()},
+      viewContextFor(owner), owner));
+}
+
+ReferralPresenter* Presenters::referral(QObject* owner) {
+  AppObjects& o = _objects;
+  auto service = std::make_unique<ReferralsService>(o.auth->api(),
+                                                    QString::fromStdString(o.settings.siteOrigin));
+  return kept(new ReferralPresenter(
+      std::move(service), SiteLinks(o.settings),
+      {openExternally, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+      owner));
 }
 
 }  // namespace zanvi

@@ -14,32 +14,11 @@
 #include "app/features/mode/mode_sheet_presenter.h"
 #include "app/features/plans/subscription_presenter.h"
 #include "app/features/settings/settings_presenter.h"
+#include "app/wiring/presenters.h"
 
 namespace zanvi {
 
 namespace {
-
-QObject* makeSubscription(AppObjects& o, QObject* owner) {
-  AuthState* auth = o.auth.get();
-  Clock* clock = o.clock;
-  SubscriptionPresenter::Ports ports;
-  ports.signedIn = [auth] { return auth->signedIn(); };
-  ports.plan = [auth] { return auth->planText(); };
-  ports.planExpiresAt = [auth] { return auth->planExpiresAt(); };
-  ports.now = [clock] { return clock->now(); };
-  ports.createInvoice = [auth](std::optional<int> days, QString period,
-                               QString plan) -> QCoro::Task<InvoiceResult> {
-    PaymentsService payments(auth->api());
-    co_return co_await payments.createInvoice(days, std::move(period), std::move(plan));
-  };
-  // Tests take the browser's place with QDesktopServices::setUrlHandler.
-  ports.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  ports.viewContext = viewContextFor;
-  ports.refundPolicyUrl =
-      QUrl(QString::fromStdString(o.settings.siteOrigin) + QStringLiteral("/refund-policy.html"));
-  return new SubscriptionPresenter(SubscriptionPresenter::Deps{*o.fx, *o.ui}, std::move(ports),
-                                   {o.auth.get()}, owner);
-}
 
 // Shows the mode sheet again through the same opener the settings screen uses. One opener per
 // engine, kept as its child: the sheets it makes live in its context.
@@ -61,10 +40,36 @@ void reopenModeSheet(QQmlEngine& engine, const QVariantMap& helperStatus, bool v
                             Q_ARG(QVariant, vpnActive));
 }
 
+}  // namespace
+
+SubscriptionPresenter* Presenters::subscription(QObject* owner) {
+  AppObjects& o = _objects;
+  AuthState* auth = o.auth.get();
+  Clock* clock = o.clock;
+  SubscriptionPresenter::Ports ports;
+  ports.signedIn = [auth] { return auth->signedIn(); };
+  ports.plan = [auth] { return auth->planText(); };
+  ports.planExpiresAt = [auth] { return auth->planExpiresAt(); };
+  ports.now = [clock] { return clock->now(); };
+  ports.createInvoice = [auth](std::optional<int> days, QString period,
+                               QString plan) -> QCoro::Task<InvoiceResult> {
+    PaymentsService payments(auth->api());
+    co_return co_await payments.createInvoice(days, std::move(period), std::move(plan));
+  };
+  // Tests take the browser's place with QDesktopServices::setUrlHandler.
+  ports.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  ports.viewContext = viewContextFor;
+  ports.refundPolicyUrl =
+      QUrl(QString::fromStdString(o.settings.siteOrigin) + QStringLiteral("/refund-policy.html"));
+  return kept(new SubscriptionPresenter(SubscriptionPresenter::Deps{*o.fx, *o.ui}, std::move(ports),
+                                        {o.auth.get()}, owner));
+}
+
 // The presenter outlives its sheet while a service installation it started still runs: the
 // flow's service sheet takes the mode sheet's place on screen, and the mode sheet comes back
 // when the tunnel was not taken.
-QObject* makeModeSheet(AppObjects& o, QObject* owner) {
+ModeSheetPresenter* Presenters::modeSheet(QObject* owner) {
+  AppObjects& o = _objects;
   ConnectFlow* flow = o.flow.get();
   DesktopBridge* bridge = o.bridge.get();
   ModeSheetPresenter::Ports ports;
@@ -100,14 +105,7 @@ QObject* makeModeSheet(AppObjects& o, QObject* owner) {
   if (owner != nullptr) {
     QObject::connect(owner, &QObject::destroyed, presenter, &ModeSheetPresenter::sheetGone);
   }
-  return presenter;
-}
-
-}  // namespace
-
-void addPlansPresenters(PresenterFactories& factories) {
-  factories["subscription"] = makeSubscription;
-  factories["modeSheet"] = makeModeSheet;
+  return kept(presenter);
 }
 
 }  // namespace zanvi

@@ -9,28 +9,33 @@
 #include "app/features/servers/keys_presenter.h"
 #include "app/features/servers/server_link_presenter.h"
 #include "app/features/servers/servers_presenter.h"
+#include "app/wiring/presenters.h"
 
 namespace zanvi {
 
-void addServersPresenters(PresenterFactories& factories) {
-  factories["servers"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    return new ServersPresenter(ServersPresenter::Deps{*o.servers, *o.vpn, *o.auth, *o.fx}, owner);
-  };
-  factories["serverLink"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    AuthState* auth = o.auth.get();
-    ServerLinkPresenter::Ports ports;
-    ports.signedIn = [auth] { return auth->signedIn(); };
-    ports.fetchLink = [auth](QString serverId) { return auth->api().vpnLink(std::move(serverId)); };
-    ports.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    ports.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    return new ServerLinkPresenter(std::move(ports), owner);
-  };
-  factories["keys"] = [](AppObjects& o, QObject* owner) -> QObject* {
-    KeysPresenter::Ports ports;
-    ports.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
-    return new KeysPresenter(KeysPresenter::Deps{*o.servers, *o.vpn, *o.fx, *o.nav},
-                             std::move(ports), owner);
-  };
+ServersPresenter* Presenters::servers(QObject* owner) {
+  AppObjects& o = _objects;
+  return kept(
+      new ServersPresenter(ServersPresenter::Deps{*o.servers, *o.vpn, *o.auth, *o.fx}, owner));
+}
+
+ServerLinkPresenter* Presenters::serverLink(QObject* owner) {
+  AppObjects& o = _objects;
+  AuthState* auth = o.auth.get();
+  ServerLinkPresenter::Ports ports;
+  ports.signedIn = [auth] { return auth->signedIn(); };
+  ports.fetchLink = [auth](QString serverId) { return auth->api().vpnLink(std::move(serverId)); };
+  ports.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  ports.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  return kept(new ServerLinkPresenter(std::move(ports), owner));
+}
+
+KeysPresenter* Presenters::keys(QObject* owner) {
+  AppObjects& o = _objects;
+  KeysPresenter::Ports ports;
+  ports.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
+  return kept(new KeysPresenter(KeysPresenter::Deps{*o.servers, *o.vpn, *o.fx, *o.nav},
+                                std::move(ports), owner));
 }
 
 }  // namespace zanvi

@@ -8,7 +8,7 @@ Column {
     objectName: "deleteAccountSheet"
     readonly property string title: L.t("Удалить аккаунт?", "Delete account?")  // names the dialog
     signal finished(var result)
-    readonly property DeleteAccountPresenter presenter: AppRoot.createPresenter("deleteAccount", sheet) as DeleteAccountPresenter
+    readonly property DeleteAccountPresenter presenter: Presenters.deleteAccount(sheet)
     readonly property bool busy: presenter.busy
 
     function submit() { if (!busy) presenter.submit(password.text) }

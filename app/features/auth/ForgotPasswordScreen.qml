@@ -6,7 +6,7 @@ import "../../theme"
 AuthShell {
     id: page
     title: L.t("сброс пароля", "password reset")
-    readonly property PasswordResetPresenter presenter: AppRoot.createPresenter("passwordReset", page) as PasswordResetPresenter
+    readonly property PasswordResetPresenter presenter: Presenters.passwordReset(page)
 
     function submit() { presenter.submit(email.text) }
 

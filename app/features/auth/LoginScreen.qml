@@ -6,7 +6,7 @@ import "../../theme"
 AuthShell {
     id: page
     title: L.t("вход", "sign in")
-    readonly property SignInPresenter presenter: AppRoot.createPresenter("signIn", page) as SignInPresenter
+    readonly property SignInPresenter presenter: Presenters.signIn(page)
 
     function submit() { presenter.signIn(email.text, password.text) }
 

@@ -6,7 +6,7 @@ import "../../theme"
 AuthShell {
     id: page
     title: L.t("регистрация", "sign up")
-    readonly property SignInPresenter presenter: AppRoot.createPresenter("signIn", page) as SignInPresenter
+    readonly property SignInPresenter presenter: Presenters.signIn(page)
 
     function submit() { presenter.signUp(email.text, password.text, repeat.text) }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -30,24 +31,23 @@ Item {
             height: mark.side
             anchors.horizontalCenter: parent.horizontalCenter
             // Only the one shown exists: a hidden painted item would still draw its buffer.
-            Loader {
-                anchors.fill: parent
-                sourceComponent: AppPrefs.animations ? mascot : logo
-            }
-            Component {
-                id: mascot
+            // (Repeaters of at most one: Qt 6.4's Loader refuses a bound component.)
+            Repeater {
+                model: AppPrefs.animations ? 1 : 0
                 Mascot {
                     objectName: "mascot"
+                    anchors.fill: parent
                     running: mark.shown
                     mood: mark.presenter.mascotMood
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Zanvi VPN"
                 }
             }
-            Component {
-                id: logo
+            Repeater {
+                model: AppPrefs.animations ? 0 : 1
                 PixelLogo {
                     objectName: "pixelLogo"
+                    anchors.fill: parent
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Zanvi VPN"
                 }

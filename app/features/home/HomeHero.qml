@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -67,10 +68,10 @@ Column {
     // Figures of equal width: every character sits in a box as wide as a digit. Built while a
     // session runs: a fixed set of character boxes ("H:MM:SS" and longer fit), so the row is
     // never rebuilt while it runs, only its texts change. Read out whole, not by character.
-    Loader {
-        active: hero.timed
-        visible: active
-        sourceComponent: Row {
+    // (A repeater of at most one: Qt 6.4's Loader refuses a bound component.)
+    Repeater {
+        model: hero.timed ? 1 : 0
+        Row {
             id: timer
             objectName: "sessionTimer"
             property string text: hero.presenter.timerText

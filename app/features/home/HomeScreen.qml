@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -26,37 +27,41 @@ Item {
                          (mainButtons.y + mainButtons.height / 2) / Math.max(1, height))
     }
 
-    // The narrow window's own top line; not built in a wide one.
-    Loader {
+    // The narrow window's own top line; not built in a wide one. (A repeater of at most one:
+    // Qt 6.4's Loader refuses a bound component.)
+    Item {
         id: narrowTop
-        active: !home.wide
-        height: active ? 44 : 0
+        height: home.wide ? 0 : 44
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18; topMargin: 14 }
-        sourceComponent: Item {
-            Row {
-                objectName: "narrowBrand"
-                spacing: 8
-                anchors.verticalCenter: parent.verticalCenter
-                PixelLogo { width: 20; height: 26 }
-                Column {
+        Repeater {
+            model: home.wide ? 0 : 1
+            Item {
+                anchors.fill: parent
+                Row {
+                    objectName: "narrowBrand"
+                    spacing: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        text: "Zanvi VPN"
-                        color: Theme.cream
-                        font { family: Theme.display; pixelSize: 17; weight: Font.DemiBold }
-                    }
-                    Text {
-                        text: Brand.siteCaption.toUpperCase()
-                        color: Theme.alpha(Theme.cream, 0.5)
-                        font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
+                    PixelLogo { width: 20; height: 26 }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            text: "Zanvi VPN"
+                            color: Theme.cream
+                            font { family: Theme.display; pixelSize: 17; weight: Font.DemiBold }
+                        }
+                        Text {
+                            text: Brand.siteCaption.toUpperCase()
+                            color: Theme.alpha(Theme.cream, 0.5)
+                            font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
+                        }
                     }
                 }
-            }
-            Tag {
-                objectName: "planTagNarrow"
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: home.presenter.planTag
-                tone: "cream"
+                Tag {
+                    objectName: "planTagNarrow"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    text: home.presenter.planTag
+                    tone: "cream"
+                }
             }
         }
     }

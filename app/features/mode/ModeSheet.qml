@@ -12,7 +12,7 @@ Column {
     property bool vpnActive: false
     readonly property string title: L.t("РЕЖИМ ЗАЩИТЫ", "PROTECTION MODE")  // names the dialog
     signal finished(var result)
-    readonly property ModeSheetPresenter presenter: AppRoot.createPresenter("modeSheet", sheet) as ModeSheetPresenter
+    readonly property ModeSheetPresenter presenter: Presenters.modeSheet(sheet)
     spacing: 14
 
     onHelperStatusChanged: if (presenter) presenter.setStatusMap(helperStatus || {})

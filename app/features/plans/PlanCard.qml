@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -85,7 +86,9 @@ Rectangle {
         }
     }
 
-    Loader {
+    // The plan's button, solid or outlined. (Repeaters of at most one: Qt 6.4's Loader refuses a
+    // bound component.)
+    Item {
         id: button
         anchors {
             left: parent.left; right: parent.right; margins: 20
@@ -95,25 +98,26 @@ Rectangle {
             bottomMargin: 20
         }
         height: 52
-        sourceComponent: card.plan.button === "outline" ? outline : solid
-    }
-    Component {
-        id: solid
-        SolidButton {
-            objectName: "planButton_" + card.plan.id
-            text: card.plan.buttonLabel || ""
-            busy: !!card.plan.busy
-            fill: card.plan.button === "red" ? Theme.purchase : Theme.cream
-            ink: card.plan.button === "red" ? Theme.cream : Theme.background
-            action: card.plan.actionable ? function() { card.pressed() } : null
+        Repeater {
+            model: card.plan.button === "outline" ? 0 : 1
+            SolidButton {
+                anchors.fill: parent
+                objectName: "planButton_" + card.plan.id
+                text: card.plan.buttonLabel || ""
+                busy: !!card.plan.busy
+                fill: card.plan.button === "red" ? Theme.purchase : Theme.cream
+                ink: card.plan.button === "red" ? Theme.cream : Theme.background
+                action: card.plan.actionable ? function() { card.pressed() } : null
+            }
         }
-    }
-    Component {
-        id: outline
-        OutlineBtn {
-            objectName: "planButton_" + card.plan.id
-            text: card.plan.buttonLabel || ""
-            action: card.plan.actionable ? function() { card.pressed() } : null
+        Repeater {
+            model: card.plan.button === "outline" ? 1 : 0
+            OutlineBtn {
+                anchors.fill: parent
+                objectName: "planButton_" + card.plan.id
+                text: card.plan.buttonLabel || ""
+                action: card.plan.actionable ? function() { card.pressed() } : null
+            }
         }
     }
 }

@@ -10,7 +10,7 @@ Rectangle {
     property bool back: false
     property bool wide: false
     signal backPressed()
-    readonly property SubscriptionPresenter presenter: AppRoot.createPresenter("subscription", page) as SubscriptionPresenter
+    readonly property SubscriptionPresenter presenter: Presenters.subscription(page)
     color: Theme.background
 
     // A new period or a purchase rebuilds the chips and the cards: the keyboard focus goes

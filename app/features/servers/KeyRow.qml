@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -119,12 +120,17 @@ Item {
         id: trail
         spacing: 6
         anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
-        // Made for the selected row only: a list builds and reuses rows by the dozen.
-        Loader {
-            active: row.selected
-            visible: active
-            anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Icon { objectName: "selectedMark"; name: "check"; color: Theme.good }
+        // Made for the selected row only: a list builds and reuses rows by the dozen. (A repeater
+        // of at most one: Qt 6.4's Loader refuses a bound component.)
+        Repeater {
+            model: row.selected ? 1 : 0
+            Icon {
+                objectName: "selectedMark"
+                // Made before the repeater places it: no parent yet.
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                name: "check"
+                color: Theme.good
+            }
         }
         SquareIconButton {
             objectName: "renameKey:" + row.serverId

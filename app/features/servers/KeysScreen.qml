@@ -12,7 +12,7 @@ Rectangle {
     readonly property bool embedded: !back
     signal backPressed()
     color: Theme.background
-    readonly property KeysPresenter presenter: AppRoot.createPresenter("keys", page) as KeysPresenter
+    readonly property KeysPresenter presenter: Presenters.keys(page)
 
     // The keys are checked once the screen is shown and its first frame is out.
     Component.onCompleted: if (visible) firstFrame.start()
@@ -74,6 +74,9 @@ Rectangle {
         // No current row: the view would hand it the focus, away from the field being typed in.
         currentIndex: -1
         TopKeeper { view: list }
+        // Qt 6.4 builds no bound header or footer ("Component is not ready"), so the list's
+        // components read the page's ids unbound.
+        // qmllint disable unqualified
         header: KeysHeader {
             x: page.side
             width: page.columnWidth
@@ -108,5 +111,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -9,7 +9,7 @@ Column {
     property var entry: null
     readonly property string title: entry ? entry.label : ""  // names the dialog
     signal finished(var result)
-    readonly property ServerLinkPresenter presenter: AppRoot.createPresenter("serverLink", sheet) as ServerLinkPresenter
+    readonly property ServerLinkPresenter presenter: Presenters.serverLink(sheet)
     spacing: 14
     onEntryChanged: if (entry) presenter.load(entry.id)
 

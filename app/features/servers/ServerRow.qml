@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -85,17 +86,21 @@ Item {
         id: trail
         spacing: 10
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-        // Made only where they show: a list builds and reuses rows by the dozen.
-        Loader {
-            active: row.selected
-            visible: active
-            anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Icon { objectName: "selectedMark"; name: "check"; color: Theme.good }
+        // Made only where they show: a list builds and reuses rows by the dozen. (Repeaters of
+        // at most one: Qt 6.4's Loader refuses a bound component.)
+        Repeater {
+            model: row.selected ? 1 : 0
+            Icon {
+                objectName: "selectedMark"
+                // Made before the repeater places it: no parent yet.
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                name: "check"
+                color: Theme.good
+            }
         }
-        Loader {
-            active: row.showKey
-            visible: active
-            sourceComponent: SquareIconButton {
+        Repeater {
+            model: row.showKey ? 1 : 0
+            SquareIconButton {
                 objectName: "showKey:" + row.serverId
                 icon: "key"
                 tooltip: L.t("Показать ключ", "Show key")

@@ -11,7 +11,7 @@ Rectangle {
     property bool wide: false
     signal backPressed()
     color: Theme.background
-    readonly property ServersPresenter presenter: AppRoot.createPresenter("servers", page) as ServersPresenter
+    readonly property ServersPresenter presenter: Presenters.servers(page)
 
     // The latency probe runs once the tab is shown and its first frame is out.
     Component.onCompleted: if (visible) firstFrame.start()
@@ -40,34 +40,32 @@ Rectangle {
                 back: page.back
                 brand: true
                 onBackPressed: page.backPressed()
-                trailing: Component {
-                    Row {
-                        spacing: 8
-                        SquareIconButton {
-                            objectName: "ownKeysButton"
-                            visible: !page.wide
-                            icon: "key"
-                            tooltip: L.t("Свои ключи", "Own keys")
-                            onClicked: {
-                                AppFx.tap()
-                                Pages.pushPage(Qt.resolvedUrl("KeysScreen.qml"), {})
-                            }
+                Row {
+                    spacing: 8
+                    SquareIconButton {
+                        objectName: "ownKeysButton"
+                        visible: !page.wide
+                        icon: "key"
+                        tooltip: L.t("Свои ключи", "Own keys")
+                        onClicked: {
+                            AppFx.tap()
+                            Pages.pushPage(Qt.resolvedUrl("KeysScreen.qml"), {})
                         }
-                        SquareIconButton {
-                            objectName: "refreshButton"
-                            icon: page.presenter.loading ? "" : "refresh"
-                            tooltip: L.t("Обновить список", "Refresh list")
-                            enabled: !page.presenter.loading
-                            onClicked: {
-                                AppFx.tap()
-                                page.presenter.refresh()
-                            }
-                            Spinner {
-                                objectName: "refreshSpinner"
-                                visible: page.presenter.loading
-                                anchors.centerIn: parent
-                                size: 18
-                            }
+                    }
+                    SquareIconButton {
+                        objectName: "refreshButton"
+                        icon: page.presenter.loading ? "" : "refresh"
+                        tooltip: L.t("Обновить список", "Refresh list")
+                        enabled: !page.presenter.loading
+                        onClicked: {
+                            AppFx.tap()
+                            page.presenter.refresh()
+                        }
+                        Spinner {
+                            objectName: "refreshSpinner"
+                            visible: page.presenter.loading
+                            anchors.centerIn: parent
+                            size: 18
                         }
                     }
                 }
@@ -104,6 +102,9 @@ Rectangle {
         TopKeeper { view: list }
         // Pulled down far enough and let go: the list is fetched again.
         onDragEnded: if (contentY - originY < -72 && !page.presenter.loading) page.presenter.pullRefresh()
+        // Qt 6.4 builds no bound header or footer ("Component is not ready"), so the list's
+        // components read the page's ids unbound.
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: mine.visible ? mine.implicitHeight + 12 : 0
@@ -127,6 +128,7 @@ Rectangle {
             presenter: page.presenter
             onShowKey: (entry) => page.showKey(entry)
         }
+        // qmllint enable unqualified
     }
     Spinner {
         readonly property real pulled: list.originY - list.contentY

@@ -9,7 +9,7 @@ Column {
     objectName: "referralSheet"
     readonly property string title: L.t("Пригласить друга", "Invite a friend")  // names the dialog
     signal finished(var result)
-    readonly property ReferralPresenter presenter: AppRoot.createPresenter("referral", sheet) as ReferralPresenter
+    readonly property ReferralPresenter presenter: Presenters.referral(sheet)
     readonly property int phase: presenter.phase
 
     Component.onCompleted: presenter.fetch()

@@ -11,7 +11,7 @@ Rectangle {
     property bool wide: false
     signal backPressed()
     color: Theme.background
-    readonly property SettingsPresenter presenter: AppRoot.createPresenter("settings", page) as SettingsPresenter
+    readonly property SettingsPresenter presenter: Presenters.settings(page)
 
     function confirmSignOut() {
         const presenter = page.presenter
@@ -78,12 +78,10 @@ Rectangle {
                         icon: "person"
                         title: page.presenter.email
                         subline: page.presenter.planLine
-                        trailing: Component {
-                            Tag {
-                                objectName: "planTag"
-                                text: page.presenter.planName
-                                tone: page.presenter.paidPlan ? "solid" : "outline"
-                            }
+                        Tag {
+                            objectName: "planTag"
+                            text: page.presenter.planName
+                            tone: page.presenter.paidPlan ? "solid" : "outline"
                         }
                     }
                     SettingsRow {
@@ -126,12 +124,10 @@ Rectangle {
                             icon: "sparkle"
                             title: L.t("Анимации", "Animations")
                             subline: L.t("заливка, маскот, пульс", "flood, mascot, pulse")
-                            trailing: Component {
-                                SquareSwitch {
-                                    objectName: "animationsSwitch"
-                                    checked: AppPrefs.animations
-                                    action: function(on) { AppPrefs.animations = on }
-                                }
+                            SquareSwitch {
+                                objectName: "animationsSwitch"
+                                checked: AppPrefs.animations
+                                action: function(on) { AppPrefs.animations = on }
                             }
                         }
                         SettingsRow {
@@ -139,12 +135,10 @@ Rectangle {
                             icon: "glow"
                             title: L.t("Свечение рамки", "Edge glow")
                             subline: L.t("вспышка краёв при подключении", "edge flash on connect")
-                            trailing: Component {
-                                SquareSwitch {
-                                    objectName: "edgeGlowSwitch"
-                                    checked: AppPrefs.edgeGlow
-                                    action: function(on) { AppPrefs.edgeGlow = on }
-                                }
+                            SquareSwitch {
+                                objectName: "edgeGlowSwitch"
+                                checked: AppPrefs.edgeGlow
+                                action: function(on) { AppPrefs.edgeGlow = on }
                             }
                         }
                         SettingsRow {
@@ -152,12 +146,10 @@ Rectangle {
                             icon: "sound"
                             title: L.t("Звуки", "Sounds")
                             subline: L.t("низкий удар при подключении", "low thump on connect")
-                            trailing: Component {
-                                SquareSwitch {
-                                    objectName: "soundsSwitch"
-                                    checked: AppFx.sounds
-                                    action: function(on) { AppFx.sounds = on }
-                                }
+                            SquareSwitch {
+                                objectName: "soundsSwitch"
+                                checked: AppFx.sounds
+                                action: function(on) { AppFx.sounds = on }
                             }
                         }
                         SettingsRow {
@@ -188,12 +180,10 @@ Rectangle {
                         icon: "power"
                         title: L.t("Подключаться при запуске", "Connect on launch")
                         subline: L.t("к выбранному серверу, если вы вошли", "to the selected server, if signed in")
-                        trailing: Component {
-                            SquareSwitch {
-                                objectName: "autoConnectSwitch"
-                                checked: AppPrefs.autoConnect
-                                action: function(on) { AppPrefs.autoConnect = on }
-                            }
+                        SquareSwitch {
+                            objectName: "autoConnectSwitch"
+                            checked: AppPrefs.autoConnect
+                            action: function(on) { AppPrefs.autoConnect = on }
                         }
                     }
                     SettingsRow {
@@ -201,7 +191,7 @@ Rectangle {
                         icon: "key"
                         title: L.t("Протокол", "Protocol")
                         subline: L.t("для провайдера — обычный https", "looks like ordinary https to your isp")
-                        trailing: Component { Tag { text: "vless · tls"; tone: "outline" } }
+                        Tag { text: "vless · tls"; tone: "outline" }
                     }
                     SettingsRow {
                         objectName: "protectionModeRow"
@@ -211,12 +201,10 @@ Rectangle {
                         subline: page.presenter.modeLine
                         divider: false
                         action: function() { page.presenter.openMode() }
-                        trailing: Component {
-                            Tag {
-                                objectName: "modeTag"
-                                text: page.presenter.tunnel ? L.t("туннель", "tunnel") : L.t("прокси", "proxy")
-                                tone: page.presenter.tunnel ? "green" : "outline"
-                            }
+                        Tag {
+                            objectName: "modeTag"
+                            text: page.presenter.tunnel ? L.t("туннель", "tunnel") : L.t("прокси", "proxy")
+                            tone: page.presenter.tunnel ? "green" : "outline"
                         }
                     }
                 }
@@ -285,13 +273,11 @@ Rectangle {
                         icon: "info"
                         title: L.t("Версия", "Version")
                         divider: false
-                        trailing: Component {
-                            Text {
-                                objectName: "versionText"
-                                text: page.presenter.version
-                                color: Theme.secondary
-                                font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
-                            }
+                        Text {
+                            objectName: "versionText"
+                            text: page.presenter.version
+                            color: Theme.secondary
+                            font { family: Theme.mono; preferShaping: false; pixelSize: 12 }
                         }
                     }
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zanvi
 import "../../theme"
@@ -13,8 +14,8 @@ FocusScope {
     // Until the shell is laid out its width is 0: the window's width stands in, so the first
     // build is already in the right layout and nothing is laid out twice.
     readonly property bool wide: AppLayout.wide(width > 0 ? width : Window.width)
-    readonly property ShellController controller: AppRoot.createPresenter("shell", shell) as ShellController
-    readonly property HomePresenter presenter: AppRoot.createPresenter("home", shell) as HomePresenter
+    readonly property ShellController controller: Presenters.shell(shell)
+    readonly property HomePresenter presenter: Presenters.home(shell)
     // The navigation's tabs: side column (wide) or bottom bar (narrow).
     readonly property list<int> navTabs: wide ? NavState.sideTabs : NavState.barTabs
     readonly property bool connected: presenter.mode === HomePresenter.Connected
@@ -53,15 +54,19 @@ FocusScope {
         onTriggered: AppRoot.shellShown(shell.controller, shell)
     }
 
-    // Only the navigation of the current layout is built; a switch builds the other.
-    Loader {
+    // Only the navigation of the current layout is built; a switch builds the other. (Repeaters
+    // of at most one: Qt 6.4's Loader refuses a bound component.)
+    Item {
         id: side
-        active: shell.wide
-        width: active ? 224 : 0
+        width: shell.wide ? 224 : 0
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        sourceComponent: SideNav {
-            presenter: shell.presenter
-            tabs: shell.navTabs
+        Repeater {
+            model: shell.wide ? 1 : 0
+            SideNav {
+                anchors.fill: parent
+                presenter: shell.presenter
+                tabs: shell.navTabs
+            }
         }
     }
 
@@ -121,7 +126,7 @@ FocusScope {
         // A second after the home screen is up, the other tabs' files are compiled in the
         // background: the first opening of a tab then only builds its items. The components are
         // kept, so that the engine keeps what it compiled.
-        property var prepared: []
+        property list<Component> prepared
         Timer {
             interval: 1000
             running: true
@@ -134,26 +139,28 @@ FocusScope {
         }
     }
 
-    Loader {
+    Item {
         id: bar
-        active: !shell.wide
-        height: active ? 64 : 0
+        height: shell.wide ? 0 : 64
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        sourceComponent: PosterNavBar {
-            objectName: "posterNavBar"
-            tabs: shell.navTabs
-            tone: shell.presenter.tone
+        Repeater {
+            model: shell.wide ? 0 : 1
+            PosterNavBar {
+                objectName: "posterNavBar"
+                anchors.fill: parent
+                tabs: shell.navTabs
+                tone: shell.presenter.tone
+            }
         }
     }
 
     // Built only while shown: a hidden painted item would still draw a buffer the page's size.
-    Loader {
-        id: glowLoader
-        anchors.fill: pages
-        active: NavState.index === NavState.Home && AppPrefs.edgeGlow
-        sourceComponent: EdgeGlow {
+    Repeater {
+        model: NavState.index === NavState.Home && AppPrefs.edgeGlow ? 1 : 0
+        EdgeGlow {
             id: glow
             objectName: "edgeGlow"
+            anchors.fill: pages
             colour: Theme.cream
             originY: 0.8
             steady: shell.connected ? 0.35 + 0.65 * (1 - Math.cos(Math.PI * glow.breath)) / 2 : 0
