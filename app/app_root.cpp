@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include <QCoroSignal>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -21,6 +22,7 @@
 #include "app/core/l10n/l.h"
 #include "app/core/net/rule_set_probe.h"
 #include "app/core/net/whitelist_probe.h"
+#include "app/core/start_trace.h"
 #include "app/core/storage/app_prefs.h"
 #include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/token_storage.h"
@@ -102,7 +104,56 @@ AppRoot::~AppRoot() {
 }
 
 QCoro::Task<bool> AppRoot::start() {
+  if (!open()) {
+    co_return false;
+  }
+  co_await loaded();
+  co_return true;
+}
+
+QCoro::Task<void> AppRoot::loaded() {
+  if (!_loaded) {
+    co_await qCoro(this, &AppRoot::storesLoaded);
+  }
+}
+
+bool AppRoot::isLoaded() const {
+  return _loaded;
+}
+
+void AppRoot::whenLoaded(QObject* context, std::function<void()> then) {
+  if (_loaded) {
+    then();
+    return;
+  }
+  QObject::connect(this, &AppRoot::storesLoaded, context, std::move(then),
+                   Qt::SingleShotConnection);
+}
+
+// The secure store's part of the start: the session (or the guest), then the own keys. It runs
+// on the store's thread while the window is built and drawn, so a keyring slow to answer holds
+// back neither; the screens follow the objects' changes when it is done.
+QCoro::Task<void> AppRoot::loadStores() {
   QPointer<AppRoot> self(this);
+  AppObjects& o = *_objects;
+  co_await o.auth->restoreSession();
+  if (!self) {
+    co_return;
+  }
+  if (o.auth->status() == AuthStatus::signedOut) {
+    o.auth->continueAsGuest();
+  }
+  startTrace::mark("session");
+  co_await o.servers->loadCustom();
+  if (!self) {
+    co_return;
+  }
+  startTrace::mark("keys");
+  _loaded = true;
+  emit storesLoaded();
+}
+
+bool AppRoot::open() {
   AppObjects& o = *_objects;
   o.settings = _options.settings;
   o.clock = _options.clock != nullptr ? _options.clock : &Clock::system();
@@ -124,6 +175,7 @@ QCoro::Task<bool> AppRoot::start() {
                        applyLanguage(last);
                      }
                    });
+  startTrace::mark("settings");
 
   if (_options.sounds) {
     o.sound = std::make_unique<QtSoundPort>();
@@ -135,13 +187,6 @@ QCoro::Task<bool> AppRoot::start() {
   o.secureStore = std::make_unique<SecureStore>(_options.secureStore);
   o.tokens = std::make_unique<TokenStorage>(*o.secureStore);
   o.auth = std::make_unique<AuthState>(*o.tokens, _options.settings);
-  co_await o.auth->restoreSession();
-  if (!self) {
-    co_return false;
-  }
-  if (o.auth->status() == AuthStatus::signedOut) {
-    o.auth->continueAsGuest();
-  }
 
   // The host channel comes first: the catalogue measures own keys through the host's probe.
   o.channel = std::make_unique<DesktopChannel>(_messenger);
@@ -154,10 +199,8 @@ QCoro::Task<bool> AppRoot::start() {
   };
   o.servers = std::make_unique<ServersState>(*o.prefs, *o.customKeys, o.auth->api(),
                                              std::move(serverOptions));
-  co_await o.servers->loadCustom();
-  if (!self) {
-    co_return false;
-  }
+  // Started here, finished later: see loadStores.
+  [[maybe_unused]] auto stores = loadStores();
   DesktopVlessService::Ports vpnPorts;
   vpnPorts.checkTunnel =
       [targets = TunnelCheckTargets::of(_options.settings)](std::optional<ProxyEndpoint> proxy) {
@@ -207,28 +250,71 @@ QCoro::Task<bool> AppRoot::start() {
   o.brand = std::make_unique<BrandInfo>(QString::fromStdString(settings.siteCaption),
                                         QString::fromStdString(settings.tagline));
 
+  startTrace::mark("objects");
   registerForQml();
+  startTrace::mark("fonts");
   _engine = std::make_unique<QQmlApplicationEngine>();
   _engine->setProperty("zanviRoot", QVariant::fromValue<QObject*>(this));
   _engine->load(QUrl(QStringLiteral("qrc:/zanvi/app/qml/Root.qml")));
   QQuickWindow* built = window();
   if (built == nullptr) {
     diagnostic(QStringLiteral("the main window could not be built"));
-    co_return false;
+    return false;
   }
+  startTrace::mark("window");
+  holdInputUntilLoaded(built);
   // Not waited for: the sounds (effects stay silent until they are loaded) and the server
-  // list (the screens redraw when it arrives). Both start on the turn after the first frame,
-  // so neither the audio system nor the network stack delays it or its delivery.
+  // list (the screens redraw when it arrives; it asks with the restored session). Both start
+  // on the turn after the first frame, so neither the audio system nor the network stack
+  // delays it or its delivery.
   QObject::connect(
       built, &QQuickWindow::frameSwapped, this,
       [this] {
-        QTimer::singleShot(0, this, [fx = _objects->fx.get(), servers = _objects->servers.get()] {
-          fx->init();
-          [[maybe_unused]] auto refresh = servers->refresh();
+        QTimer::singleShot(0, this, [this] {
+          _objects->fx->init();
+          whenLoaded(this, [o = _objects.get()] {
+            o->started = true;
+            [[maybe_unused]] auto refresh = o->servers->refresh();
+          });
         });
       },
       Qt::SingleShotConnection);
-  co_return true;
+  return true;
+}
+
+// Until the session and the own keys are known the window draws, but takes no clicks or keys:
+// nothing can be imported, connected or signed into over a state about to be replaced. With a
+// keyring that answers this lasts a few milliseconds past the first frame.
+void AppRoot::holdInputUntilLoaded(QQuickWindow* window) {
+  if (_loaded) {
+    return;
+  }
+  class InputHold final : public QObject {
+   public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+      switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+          return true;
+        default:
+          return false;
+      }
+    }
+  };
+  // On the application: shortcuts are matched before the window sees the key.
+  auto* hold = new InputHold(window);
+  QCoreApplication::instance()->installEventFilter(hold);
+  whenLoaded(hold, [hold] { hold->deleteLater(); });
 }
 
 QQuickWindow* AppRoot::window() const {
@@ -288,9 +374,16 @@ void AppRoot::registerForQml() {
 }
 
 void AppRoot::shellShown(QObject* controller, QObject* owner) {
-  if (auto* shell = qobject_cast<ShellController*>(controller)) {
-    [[maybe_unused]] auto task = shell->maybeAutoConnect(viewContextFor(owner));
+  auto* shell = qobject_cast<ShellController*>(controller);
+  if (shell == nullptr) {
+    return;
   }
+  // Whether to connect depends on the session and the selected key: once both are known.
+  whenLoaded(shell, [shell, owner = QPointer<QObject>(owner)] {
+    if (owner) {
+      [[maybe_unused]] auto task = shell->maybeAutoConnect(viewContextFor(owner));
+    }
+  });
 }
 
 }  // namespace zanvi

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 #include "app/core/storage/secure_store.h"
@@ -48,10 +49,16 @@ class AppRoot : public QObject {
   AppRoot(channel::BinaryMessenger& messenger, Options options, QObject* parent = nullptr);
   ~AppRoot() override;
 
-  // Opens the settings, fixes the language, restores the session or continues as a guest,
-  // loads the own keys, starts the server-list refresh and builds the frame window. False
-  // when the window could not be built.
+  // Opens the settings, fixes the language, makes the shared objects and builds the frame
+  // window, while the secure store restores the session (or continues as a guest) and loads
+  // the own keys on its thread; the server-list refresh follows the first frame. False when
+  // the window could not be built. The program shows the window from here.
+  bool open();
+  // open(), then until the store's part is done: for tests and tools that read the state.
   QCoro::Task<bool> start();
+  // Done once the session and the own keys are loaded.
+  QCoro::Task<void> loaded();
+  bool isLoaded() const;
 
   QQuickWindow* window() const;
   QQmlApplicationEngine* engine() const;
@@ -73,13 +80,21 @@ class AppRoot : public QObject {
   static AppRoot* of(QQmlEngine* engine);
   static AppObjects& objectsOf(QQmlEngine* engine);
 
+ signals:
+  void storesLoaded();
+
  private:
   void registerForQml();
+  QCoro::Task<void> loadStores();
+  // Runs `then` once the stores are loaded (now, if they are), unless `context` is gone.
+  void whenLoaded(QObject* context, std::function<void()> then);
+  void holdInputUntilLoaded(QQuickWindow* window);
 
   channel::BinaryMessenger& _messenger;
   Options _options;
   std::unique_ptr<AppObjects> _objects;
   std::unique_ptr<QQmlApplicationEngine> _engine;
+  bool _loaded = false;
 };
 
 }  // namespace zanvi
