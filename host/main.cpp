@@ -3,16 +3,18 @@
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
-#include <QIcon>
 
 #include <cstdio>
 
+#include "app/core/start_trace.h"
+#include "host/desktop_vless/system_proxy.h"
 #include "host/window/display_probe.h"
 #include "host/window/host_session.h"
 #include "host/window/startup.h"
 
 int main(int argc, char** argv) {
   using namespace zanvi;
+  startTrace::mark("main");
   if (host::hasClearStaleProxySwitch(argc, argv)) {
     return host::runClearStaleProxyMode(host::HostConfig::production());
   }
@@ -20,8 +22,12 @@ int main(int argc, char** argv) {
   const host::HostConfig config = host::HostConfig::production();
   // Held, never released, until the process ends. Taken before the display is looked for, so
   // that a start that cannot open a window still repairs a proxy a crashed run left on.
-  [[maybe_unused]] const auto instance = host::claimInstance(config);
+  const auto instance = host::takeInstanceLock();
+  startTrace::mark("instance");
   if (auto why = host::missingDisplay()) {
+    if (instance) {
+      host::ClearStaleProxy(config);
+    }
     std::fprintf(stderr, "zanvivpn: %s\n", why->c_str());
     return 1;  // the window cannot be created
   }
@@ -30,9 +36,9 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationName(QStringLiteral("zanvivpn"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Zanvi VPN"));
   QGuiApplication::setDesktopFileName(QStringLiteral("zanvivpn"));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zanvi/host/zanvivpn.png")));
+  startTrace::mark("toolkit");
 
-  host::HostSession session(config, AppRoot::Options{});
+  host::HostSession session(config, AppRoot::Options{}, instance.has_value());
   if (!QCoro::waitFor(session.start())) {
     std::fprintf(stderr, "zanvivpn: the main window could not be created\n");
     return 1;

@@ -5,6 +5,7 @@
 // work in order on one serial worker and the probes on detached threads.
 // Everything the app sees leaves from the UI thread.
 
+#include <functional>
 #include <memory>
 
 #include "channel/binary_messenger.h"
@@ -29,6 +30,10 @@ class DesktopVlessModule {
   // ShutdownChannel: waits for running tunnel work, stops everything, and
   // from then on answers nothing and sends no events. UI thread.
   void shutdownChannel();
+
+  // Queues `work` on the serial worker, behind only what is already queued: the start's
+  // stale-proxy repair, done off the UI thread yet before any call can set the proxy.
+  void queueSerial(std::function<void()> work);
 
   class Core;
 

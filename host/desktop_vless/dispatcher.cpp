@@ -48,6 +48,10 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
         ui_(std::move(ui)),
         config_(std::move(config)) {}
 
+  void queueWork(std::function<void()> work) {
+    queueSerial(Task{std::move(work), [] {}});
+  }
+
   void start() {
     if (ui_) {
       std::weak_ptr<Core> weak = shared_from_this();
@@ -332,6 +336,10 @@ DesktopVlessModule::~DesktopVlessModule() {
 
 void DesktopVlessModule::shutdownChannel() {
   core_->shutdownChannel();
+}
+
+void DesktopVlessModule::queueSerial(std::function<void()> work) {
+  core_->queueWork(std::move(work));
 }
 
 std::unique_ptr<DesktopVlessModule> RegisterDesktopVless(channel::BinaryMessenger& messenger,

@@ -1,9 +1,13 @@
 #include "host/window/host_session.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <QSessionManager>
+#include <QTimer>
 
+#include "app/core/start_trace.h"
+#include "host/desktop_vless/system_proxy.h"
 #include "host/window/qt_ui_loop.h"
 #include "host/window/session_end.h"
 
@@ -14,6 +18,16 @@ namespace {
 // The window appears with its first frame already drawn: it is mapped fully transparent and
 // turned opaque once that frame has been swapped.
 void showAtFirstFrame(QQuickWindow* window) {
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [] {
+        startTrace::mark("frame");
+        // Reading the icon file brings up the image-format plugins: not before the frame.
+        QTimer::singleShot(0, qApp, [] {
+          QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zanvi/host/zanvivpn.png")));
+        });
+      },
+      Qt::SingleShotConnection);
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     window->show();  // nothing is mapped anyway
     return;
@@ -29,10 +43,18 @@ void showAtFirstFrame(QQuickWindow* window) {
 
 }  // namespace
 
-HostSession::HostSession(HostConfig config, AppRoot::Options options, QObject* parent)
+HostSession::HostSession(HostConfig config, AppRoot::Options options, bool repairStaleProxy,
+                         QObject* parent)
     : QObject(parent), link_(std::make_unique<channel::InProcessLink>()) {
   module_ = std::make_unique<DesktopVlessModule>(link_->second(), std::make_shared<QtUiLoop>(this),
-                                                 std::move(config));
+                                                 config);
+  if (repairStaleProxy) {
+    module_->queueSerial([config, frame = firstFrame_->get_future().share()] {
+      frame.wait_for(std::chrono::seconds(2));
+      ClearStaleProxy(config);
+    });
+  }
+  startTrace::mark("module");
   root_ = std::make_unique<AppRoot>(link_->first(), std::move(options));
 
   auto* sessionEnd = new SessionEnd(this);
@@ -53,8 +75,7 @@ HostSession::~HostSession() {
 }
 
 QCoro::Task<bool> HostSession::start() {
-  const bool built = co_await root_->start();
-  if (!built) {
+  if (!root_->open()) {
     co_return false;
   }
   // Closing the window ends the run: stop everything before the app goes.
@@ -66,11 +87,21 @@ QCoro::Task<bool> HostSession::start() {
       static_cast<os::NativeWindow>(root_->window()->winId()),
       os::WindowChromeEvents{.sessionEnding = [this] { shutdown(); }});
 #endif
+  QObject::connect(root_->window(), &QQuickWindow::frameSwapped, this, &HostSession::openFirstFrame,
+                   Qt::SingleShotConnection);
   showAtFirstFrame(root_->window());
   co_return true;
 }
 
+void HostSession::openFirstFrame() {
+  if (!firstFrameOpened_) {
+    firstFrameOpened_ = true;
+    firstFrame_->set_value();
+  }
+}
+
 void HostSession::shutdown() {
+  openFirstFrame();  // a repair still waiting runs now, before everything stops
   if (module_) {
     module_->shutdownChannel();
   }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <future>
 #include <memory>
 
 #include "app/app_root.h"
@@ -22,7 +23,12 @@ class HostSession : public QObject {
   Q_OBJECT
 
  public:
-  HostSession(HostConfig config, AppRoot::Options options, QObject* parent = nullptr);
+  // `repairStaleProxy`: this is the first instance, which switches off a proxy a crashed run
+  // left on. The repair is the host module's first serial job, so it comes before any call
+  // that can set the proxy, and it waits for the window's first frame (2 s at most): the
+  // system's proxy settings and their libraries stay off the way to that frame.
+  HostSession(HostConfig config, AppRoot::Options options, bool repairStaleProxy = false,
+              QObject* parent = nullptr);
   ~HostSession() override;
 
   // Runs the app's start-up and shows the window once its first frame is drawn. False when
@@ -40,6 +46,10 @@ class HostSession : public QObject {
   std::unique_ptr<AppRoot> root_;
   // Windows: the title bar's theme, the minimum size at every DPI and the session end.
   std::unique_ptr<os::WindowChrome> chrome_;
+  // Opened at the first frame, or when the session ends before one.
+  std::shared_ptr<std::promise<void>> firstFrame_ = std::make_shared<std::promise<void>>();
+  bool firstFrameOpened_ = false;
+  void openFirstFrame();
 };
 
 }  // namespace zanvi::host

@@ -24,8 +24,12 @@ int runClearStaleProxyMode(const HostConfig& config) {
   return 0;
 }
 
+std::optional<os::InstanceLock> takeInstanceLock() {
+  return os::InstanceLock::acquire(kInstanceLockName);
+}
+
 std::optional<os::InstanceLock> claimInstance(const HostConfig& config) {
-  auto lock = os::InstanceLock::acquire(kInstanceLockName);
+  auto lock = takeInstanceLock();
   if (lock) {
     ClearStaleProxy(config);
   }

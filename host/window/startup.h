@@ -24,5 +24,7 @@ int runClearStaleProxyMode(const HostConfig& config);
 // Takes the single-instance lock, held until the process ends. The first instance repairs a
 // stale proxy; a second one (nullopt) leaves the proxy alone and still opens its window.
 std::optional<os::InstanceLock> claimInstance(const HostConfig& config);
+// The lock alone: a windowed start has its host module repair the proxy (HostSession).
+std::optional<os::InstanceLock> takeInstanceLock();
 
 }  // namespace zanvi::host

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,29 @@ TEST(HostStartup, WithoutADisplayTheStaleProxyIsRepairedThenTheProgramFails) {
   EXPECT_EQ(proxyMode(), "'auto'");
   EXPECT_EQ(proxyKey("autoconfig-url", ""), "'http://wpad.example/proxy.pac'");
   EXPECT_FALSE(os::runOnceExists(os::kClearProxyRunOnceEntry));
+}
+
+// A windowed start repairs too, once its window is up: the proxy is switched off while the
+// program runs, and the logon cleanup is gone.
+TEST(HostStartup, AWindowedStartRepairsTheStaleProxy) {
+  leaveStaleProxy();
+  QProcess host;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  host.setProcessEnvironment(env);
+  // In a network of its own: the program asks its backend for the server list after its
+  // first frame, and no packet of a test may leave the machine.
+  const QStringList isolated =
+      geteuid() == 0 ? QStringList{QStringLiteral("-n")} : QStringList{QStringLiteral("-rn")};
+  host.start(QStringLiteral("unshare"), isolated + QStringList{QStringLiteral(ZANVI_HOST_PROGRAM)});
+  ASSERT_TRUE(host.waitForStarted(5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return proxyMode() == "'none'" && !os::runOnceExists(os::kClearProxyRunOnceEntry); },
+      15000));
+  EXPECT_EQ(host.state(), QProcess::Running)
+      << "repaired by the running program, not on its way out";
+  host.terminate();
+  EXPECT_TRUE(host.waitForFinished(10000));
 }
 
 // The stand-in core started for this test, found by its configuration path.
