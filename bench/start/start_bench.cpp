@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,11 +55,25 @@ namespace {
 using namespace std::chrono_literals;
 using zanvi::bench::median;
 
-// The program's stages in the order it marks them; each one's share is the time from the
-// stage before it (from the spawn for the first).
-const std::vector<std::string> kProgramStages = {"main",     "instance", "toolkit", "module",
-                                                 "settings", "session",  "keys",    "objects",
-                                                 "fonts",    "window",   "frame"};
+// The program's stages up to its first frame, each as the time from the mark before it (from
+// the spawn for the first), in the order they came: the store's own ("session", "keys") may
+// come before the frame or after it.
+std::vector<std::pair<std::string, double>> stagesToFrame(const std::map<std::string, double>& ms) {
+  std::vector<std::pair<double, std::string>> marks;
+  for (const auto& [stage, at] : ms) {
+    if (at <= ms.at("frame")) {
+      marks.emplace_back(at, stage);
+    }
+  }
+  std::sort(marks.begin(), marks.end());
+  std::vector<std::pair<std::string, double>> stages;
+  double before = 0;
+  for (const auto& [at, stage] : marks) {
+    stages.emplace_back(stage, at - before);
+    before = at;
+  }
+  return stages;
+}
 
 std::string besideSelf(const char* program) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
@@ -237,6 +252,16 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+// Ends the helper processes a case started, in the order given.
+void stopHelpers(std::initializer_list<pid_t> pids) {
+  for (pid_t pid : pids) {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+}
+
 // An X display with a window manager for the X figures; nothing when Xvfb or openbox is missing.
 class XDisplay {
  public:
@@ -257,14 +282,7 @@ class XDisplay {
       _display = display;
     }
   }
-  ~XDisplay() {
-    for (pid_t pid : {_openbox, _xvfb}) {
-      if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  }
+  ~XDisplay() { stopHelpers({_openbox, _xvfb}); }
   const std::string& display() const { return _display; }
 
  private:
@@ -322,20 +340,11 @@ void startSideBySide(benchmark::State& state, const std::string& platform,
     appKb.push_back(static_cast<double>(appRun.kb.at("frame")));
     bareCpu.push_back(bareRun.cpuMs.at("frame"));
     appCpu.push_back(appRun.cpuMs.at("frame"));
-    double before = 0;
-    for (const std::string& stage : kProgramStages) {
-      if (appRun.has(stage)) {
-        stageMs[stage].push_back(appRun.ms.at(stage) - before);
-        before = appRun.ms.at(stage);
-      }
+    for (const auto& [stage, ms] : stagesToFrame(appRun.ms)) {
+      stageMs[stage].push_back(ms);
     }
   }
-  state.counters["bare_ms"] = median(bareMs);
-  state.counters["app_ms"] = median(appMs);
-  state.counters["start_ratio"] = median(appMs) / median(bareMs);
-  state.counters["bare_rss_kb"] = median(bareKb);
-  state.counters["app_rss_kb"] = median(appKb);
-  state.counters["rss_ratio"] = median(appKb) / median(bareKb);
+  zanvi::bench::reportStartSideBySide(state, bareMs, appMs, bareKb, appKb);
   // CPU time to the frame: the same comparison, less moved by what else the machine runs.
   state.counters["cpu_ratio"] = median(appCpu) / median(bareCpu);
   for (const auto& [stage, values] : stageMs) {
@@ -440,14 +449,7 @@ class SilentKeyring {
     }
     std::this_thread::sleep_for(500ms);  // the name is taken
   }
-  ~SilentKeyring() {
-    for (pid_t pid : {_holder, _bus}) {
-      if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  }
+  ~SilentKeyring() { stopHelpers({_holder, _bus}); }
   const std::string& address() const { return _address; }
 
  private:

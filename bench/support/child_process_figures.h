@@ -17,6 +17,22 @@ extern char** environ;
 
 namespace zanvi::bench {
 
+inline double median(std::vector<double> values);
+
+// A program's start beside a bare window's, in one run: the medians of the times to the first
+// frame and of the resident memory at it, and the ratios of both.
+template <typename State>
+void reportStartSideBySide(State& state, const std::vector<double>& bareMs,
+                           const std::vector<double>& appMs, const std::vector<double>& bareKb,
+                           const std::vector<double>& appKb) {
+  state.counters["bare_ms"] = median(bareMs);
+  state.counters["app_ms"] = median(appMs);
+  state.counters["start_ratio"] = median(appMs) / median(bareMs);
+  state.counters["bare_rss_kb"] = median(bareKb);
+  state.counters["app_rss_kb"] = median(appKb);
+  state.counters["rss_ratio"] = median(appKb) / median(bareKb);
+}
+
 // The middle value; of an even count, the mean of the two middle ones.
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

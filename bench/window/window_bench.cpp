@@ -216,12 +216,7 @@ void BM_ColdStartSideBySide(benchmark::State& state) {
       appKb.push_back(app->rssKb);
     }
   }
-  state.counters["bare_ms"] = median(bareMs);
-  state.counters["app_ms"] = median(appMs);
-  state.counters["start_ratio"] = median(appMs) / median(bareMs);
-  state.counters["bare_rss_kb"] = median(bareKb);
-  state.counters["app_rss_kb"] = median(appKb);
-  state.counters["rss_ratio"] = median(appKb) / median(bareKb);
+  zanvi::bench::reportStartSideBySide(state, bareMs, appMs, bareKb, appKb);
 }
 BENCHMARK(BM_ColdStartSideBySide)->Unit(benchmark::kMillisecond)->Iterations(1);
 
