@@ -44,7 +44,10 @@ std::string oneLine(std::string text) {
 }
 
 std::string resultWord(const host::Result& result) {
-  return result.ok ? "ok" : "failure " + oneLine(result.code + ": " + result.message);
+  return result.ok ? "ok"
+                   : "failure " +
+                         oneLine(std::string(channel::desktop_vless::wireCode(result.error.code)) +
+                                 ": " + result.error.text);
 }
 
 std::string proxyWord(os::ProxyOutcome outcome) {
