@@ -26,6 +26,7 @@
 #include "app/features/plans/subscription_presenter.h"
 #include "app/features/servers/keys_presenter.h"
 #include "app/features/servers/server_link_presenter.h"
+#include "app/features/servers/server_rows.h"
 #include "app/features/servers/servers_presenter.h"
 #include "app/features/servers/servers_state.h"
 #include "app/features/settings/referral_presenter.h"
@@ -283,6 +284,38 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(zanvi::look_enums)
 QML_NAMED_ELEMENT(ConnectionLook)
 }  // namespace ConnectionLookForeign
+
+// How the plans tab draws a card (PlanLook.Featured, PlanLook.Purchase…).
+namespace PlanLookForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(zanvi::plan_enums)
+QML_NAMED_ELEMENT(PlanLook)
+}  // namespace PlanLookForeign
+
+// The records the views read whole: typed properties instead of maps.
+struct PlanCardForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::PlanCard)
+  QML_VALUE_TYPE(planCard)
+};
+
+struct PeriodChipForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::PeriodChip)
+  QML_VALUE_TYPE(periodChip)
+};
+
+struct RowTagForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::RowTag)
+  QML_VALUE_TYPE(rowTag)
+};
+
+struct ConsoleLineForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::ConsoleLine)
+  QML_VALUE_TYPE(consoleLine)
+};
 
 // The servers screen's sections: list models with a `count`.
 struct ServerSearchFilterForeign {

@@ -12,7 +12,10 @@ Rectangle {
     // The cursor blinks only while the home screen is seen.
     property bool shown: true
     readonly property int count: presenter.consoleCount(wide)
+    // The entries as consoleLine records (Qt 6.4 declares no list of value types).
     readonly property var lines: { ConsoleLog.entries; presenter.mode; return presenter.consoleLines(count) }
+    // What an empty row shows.
+    property consoleLine blank
     // Wide: padded with empty rows to n, so the panel keeps its height.
     readonly property int rows: wide && count >= 7 ? count : lines.length
     radius: 8
@@ -48,32 +51,32 @@ Rectangle {
             Row {
                 id: line
                 required property int index
-                readonly property var entry: index < panel.lines.length ? panel.lines[index] : null
+                readonly property bool filled: index < panel.lines.length
+                readonly property consoleLine entry: filled ? panel.lines[index] : panel.blank
                 visible: index < panel.rows
                 width: column.width
                 height: 17
                 spacing: 8
                 Accessible.role: Accessible.StaticText
-                Accessible.name: line.entry ? line.entry.time + " " + line.entry.mark + " " + line.entry.text : ""
-                Accessible.ignored: !line.entry
-                opacity: line.entry ? (line.entry.newest ? 0.92 : 0.55) : 0
+                Accessible.name: line.filled ? line.entry.time + " " + line.entry.mark + " " + line.entry.text : ""
+                Accessible.ignored: !line.filled
+                opacity: line.filled ? (line.entry.newest ? 0.92 : 0.55) : 0
                 Text {
-                    text: line.entry ? line.entry.time : ""
+                    text: line.entry.time
                     Accessible.ignored: true
                     color: Theme.cream
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
                 Text {
-                    text: line.entry ? line.entry.mark : ""
+                    text: line.entry.mark
                     Accessible.ignored: true
-                    color: !line.entry ? Theme.cream : (line.entry.failure ? Theme.errorText
-                                                 : (line.entry.warning ? Theme.busy : Theme.cream))
+                    color: line.entry.failure ? Theme.errorText : (line.entry.warning ? Theme.busy : Theme.cream)
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
                 }
                 Text {
                     objectName: "consoleText"
                     width: Math.max(0, column.width - x)
-                    text: line.entry ? line.entry.text : ""
+                    text: line.entry.text
                     Accessible.ignored: true
                     color: Theme.cream
                     elide: Text.ElideRight

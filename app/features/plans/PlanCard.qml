@@ -7,16 +7,16 @@ import "../../theme"
 // at the card's bottom when the card is taller than its content (side by side, equal heights).
 Rectangle {
     id: card
-    property var plan: ({})
+    property planCard plan
     property bool fill: false
     signal pressed()
     objectName: "planCard_" + plan.id
     implicitHeight: body.implicitHeight + button.height + 60
     radius: 10
-    color: plan.frame === "red" ? "#1E1213" : Theme.card
+    color: plan.frame === PlanLook.Featured ? "#1E1213" : Theme.card
     border {
-        color: plan.frame === "cream" ? Theme.cream : (plan.frame === "red" ? Theme.purchase : Theme.border)
-        width: plan.frame === "grey" ? 1 : 1.5
+        color: plan.frame === PlanLook.Own ? Theme.cream : (plan.frame === PlanLook.Featured ? Theme.purchase : Theme.border)
+        width: plan.frame === PlanLook.Plain ? 1 : 1.5
     }
 
     Column {
@@ -28,16 +28,16 @@ Rectangle {
             height: nameText.implicitHeight
             Text {
                 id: nameText
-                text: card.plan.name || ""
+                text: card.plan.name
                 color: Theme.cream
                 font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
             }
             Tag {
                 objectName: "planTag_" + card.plan.id
-                visible: card.plan.tag !== ""
+                visible: card.plan.tag !== PlanLook.None
                 anchors { right: parent.right; verticalCenter: nameText.verticalCenter }
-                text: card.plan.tagText || ""
-                tone: card.plan.tag === "your" ? "solid" : "red"
+                text: card.plan.tagText
+                tone: card.plan.tag === PlanLook.Yours ? "solid" : "red"
             }
         }
         Column {
@@ -45,14 +45,14 @@ Rectangle {
             spacing: 2
             Text {
                 objectName: "planPrice_" + card.plan.id
-                text: card.plan.price || ""
+                text: card.plan.price
                 color: Theme.cream
                 font { family: Theme.display; pixelSize: 40; weight: Font.Bold }
             }
             Text {
                 objectName: "planSubline_" + card.plan.id
                 width: parent.width
-                text: card.plan.subline || ""
+                text: card.plan.subline
                 color: Theme.secondary
                 wrapMode: Text.Wrap
                 font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
@@ -62,7 +62,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             Repeater {
-                model: card.plan.features || []
+                model: card.plan.features
                 Row {
                     id: feature
                     required property string modelData
@@ -99,23 +99,23 @@ Rectangle {
         }
         height: 52
         Repeater {
-            model: card.plan.button === "outline" ? 0 : 1
+            model: card.plan.button === PlanLook.Outline ? 0 : 1
             SolidButton {
                 anchors.fill: parent
                 objectName: "planButton_" + card.plan.id
-                text: card.plan.buttonLabel || ""
-                busy: !!card.plan.busy
-                fill: card.plan.button === "red" ? Theme.purchase : Theme.cream
-                ink: card.plan.button === "red" ? Theme.cream : Theme.background
+                text: card.plan.buttonLabel
+                busy: card.plan.busy
+                fill: card.plan.button === PlanLook.Purchase ? Theme.purchase : Theme.cream
+                ink: card.plan.button === PlanLook.Purchase ? Theme.cream : Theme.background
                 action: card.plan.actionable ? function() { card.pressed() } : null
             }
         }
         Repeater {
-            model: card.plan.button === "outline" ? 1 : 0
+            model: card.plan.button === PlanLook.Outline ? 1 : 0
             OutlineBtn {
                 anchors.fill: parent
                 objectName: "planButton_" + card.plan.id
-                text: card.plan.buttonLabel || ""
+                text: card.plan.buttonLabel
                 action: card.plan.actionable ? function() { card.pressed() } : null
             }
         }

@@ -211,7 +211,7 @@ Rectangle {
                         model: page.presenter.plans
                         PlanCard {
                             required property int index
-                            required property var modelData
+                            required property planCard modelData
                             width: cards.cardWidth
                             plan: modelData
                             fill: page.wide

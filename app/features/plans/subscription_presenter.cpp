@@ -1,7 +1,6 @@
 #include "app/features/plans/subscription_presenter.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <array>
@@ -92,10 +91,9 @@ QVariantList SubscriptionPresenter::periods() const {
   QVariantList chips;
   for (PlanPeriod period : kPlanPeriods) {
     const int discount = PlansCatalog::discountPercent(period);
-    chips << QVariantMap{
-        {"label", PlansCatalog::label(period)},
-        {"discount", discount > 0 ? QStringLiteral("−%1%").arg(discount) : QString()},
-        {"selected", period == _period}};
+    chips << QVariant::fromValue(PeriodChip{
+        PlansCatalog::label(period),
+        discount > 0 ? QStringLiteral("−%1%").arg(discount) : QString(), period == _period});
   }
   return chips;
 }
@@ -151,64 +149,60 @@ QString SubscriptionPresenter::buttonLabelOf(const QString& id) const {
   return label;
 }
 
-QVariantMap SubscriptionPresenter::card(const QString& id) const {
+PlanCard SubscriptionPresenter::card(const QString& id) const {
   const PlanDef& plan = *findPlan(id);
   const auto current = currentPlan();
   const bool mine = current == id;
   const bool paid = PlansCatalog::isPlan(id);
 
-  QString tag;
-  QString tagText;
+  PlanCard card;
+  card.id = id;
+  card.name = QString::fromUtf8(plan.name);
+  card.popular = plan.popular;
   if (mine) {
-    tag = QStringLiteral("your");
-    tagText = L::t("ваш тариф", "your plan");
+    card.tag = PlanTag::Yours;
+    card.tagText = L::t("ваш тариф", "your plan");
   } else if (plan.popular) {
-    tag = QStringLiteral("popular");
-    tagText = L::t("популярный", "popular");
+    card.tag = PlanTag::Popular;
+    card.tagText = L::t("популярный", "popular");
   }
-
-  QStringList features;
+  card.price = priceOf(id);
+  card.subline = sublineOf(id);
   for (const auto& [ru, en] : plan.features) {
     if (ru != nullptr) {
-      features << L::t(QString::fromUtf8(ru), QString::fromUtf8(en));
+      card.features << L::t(QString::fromUtf8(ru), QString::fromUtf8(en));
     }
   }
-
-  QString button = QStringLiteral("red");
-  bool actionable = true;
+  card.button = PlanButton::Purchase;
+  card.actionable = true;
   if (!paid) {
-    button = current ? QStringLiteral("outline") : QStringLiteral("cream");
-    actionable = !current;
+    card.button = current ? PlanButton::Outline : PlanButton::Start;
+    card.actionable = !current;
   }
-
-  QString frame = QStringLiteral("grey");
+  card.buttonLabel = buttonLabelOf(id);
+  card.busy = _buying == id;
   if (mine) {
-    frame = QStringLiteral("cream");
+    card.frame = PlanFrame::Own;
   } else if (plan.popular) {
-    frame = QStringLiteral("red");
+    card.frame = PlanFrame::Featured;
   }
-
-  return QVariantMap{{"id", id},
-                     {"name", QString::fromUtf8(plan.name)},
-                     {"popular", plan.popular},
-                     {"tag", tag},
-                     {"tagText", tagText},
-                     {"price", priceOf(id)},
-                     {"subline", sublineOf(id)},
-                     {"features", features},
-                     {"button", button},
-                     {"buttonLabel", buttonLabelOf(id)},
-                     {"actionable", actionable},
-                     {"busy", _buying == id},
-                     {"frame", frame}};
+  return card;
 }
 
-QVariantList SubscriptionPresenter::plans() const {
-  QVariantList cards;
+QList<PlanCard> SubscriptionPresenter::cards() const {
+  QList<PlanCard> cards;
   for (const PlanDef& plan : kPlans) {
     cards << card(QString::fromLatin1(plan.id));
   }
   return cards;
+}
+
+QVariantList SubscriptionPresenter::plans() const {
+  QVariantList list;
+  for (const PlanCard& card : cards()) {
+    list << QVariant::fromValue(card);
+  }
+  return list;
 }
 
 void SubscriptionPresenter::selectPeriod(int index) {

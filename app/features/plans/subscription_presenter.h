@@ -14,6 +14,7 @@
 #include "app/core/api/backend_types.h"
 #include "app/core/api/plans_catalog.h"
 #include "app/core/ui/ui_ports.h"
+#include "app/features/plans/plans_look.h"
 
 namespace zanvi {
 
@@ -29,11 +30,9 @@ class SubscriptionPresenter : public QObject {
   Q_PROPERTY(bool byDays READ byDays NOTIFY changed)
   Q_PROPERTY(bool canFewerDays READ canFewerDays NOTIFY changed)
   Q_PROPERTY(bool canMoreDays READ canMoreDays NOTIFY changed)
-  // [{label, discount ("" or "−17%"), selected}]
+  // The period chips in display order, each a PeriodChip.
   Q_PROPERTY(QVariantList periods READ periods NOTIFY changed)
-  // [{id, name, popular, tag ("", "your", "popular"), tagText, price, subline, features,
-  //   button ("outline", "cream", "red"), buttonLabel, actionable, busy,
-  //   frame ("cream", "red", "grey")}]
+  // The cards in display order, each a PlanCard.
   Q_PROPERTY(QVariantList plans READ plans NOTIFY changed)
 
  public:
@@ -72,6 +71,7 @@ class SubscriptionPresenter : public QObject {
   bool canMoreDays() const { return _days < kMaxDays; }
   QVariantList periods() const;
   QVariantList plans() const;
+  QList<PlanCard> cards() const;
 
   // The user's current plan id ("free", "plus", "premium"), none for a guest.
   std::optional<QString> currentPlan() const;
@@ -91,7 +91,7 @@ class SubscriptionPresenter : public QObject {
   void changed();
 
  private:
-  QVariantMap card(const QString& id) const;
+  PlanCard card(const QString& id) const;
   QString priceOf(const QString& id) const;
   QString sublineOf(const QString& id) const;
   QString buttonLabelOf(const QString& id) const;

@@ -77,7 +77,7 @@ Item {
             spacing: 6
             Repeater {
                 model: row.keyTags
-                Tag { required property var modelData; text: modelData.text; tone: modelData.tone }
+                Tag { required property rowTag modelData; text: modelData.text; tone: modelData.tone }
             }
             Text {
                 height: 22

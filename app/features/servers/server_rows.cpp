@@ -9,14 +9,14 @@ namespace {
 // Up to this many milliseconds a measured latency counts as good.
 constexpr int kGoodLatencyMs = 149;
 
-QVariantMap onlineTag() {
+QVariant onlineTag() {
   return tag(L::t(QStringLiteral("в сети"), QStringLiteral("online")), QStringLiteral("solid"));
 }
 
 }  // namespace
 
-QVariantMap tag(const QString& text, const QString& tone) {
-  return QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("tone"), tone}};
+QVariant tag(const QString& text, const QString& tone) {
+  return QVariant::fromValue(RowTag{text, tone});
 }
 
 QString msText(int ms) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -12,11 +12,22 @@ namespace zanvi {
 
 class VpnService;
 
+// One tag of a row; its tone as the theme's Tag names it ("outline", "solid", "red"…).
+struct RowTag {
+  Q_GADGET
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(QString tone MEMBER tone)
+
+ public:
+  QString text;
+  QString tone;
+};
+
 // Pieces both catalogue screens put into their rows.
 namespace server_rows {
 
-// One tag of a row: {text, tone}; tone as the theme's Tag names it.
-QVariantMap tag(const QString& text, const QString& tone);
+// A RowTag as the row lists hold it.
+QVariant tag(const QString& text, const QString& tone);
 // "24 ms" / "24 мс".
 QString msText(int ms);
 // The id of the entry the service is connected to; empty when it is not connected.

@@ -46,12 +46,13 @@ class SubscriptionLogic : public ::testing::Test {
                                                         std::move(ports), QList<QObject*>{});
   }
 
-  QVariantMap card(const QString& id) const {
-    for (const QVariant& card : presenter->plans()) {
-      if (card.toMap().value("id") == id) {
-        return card.toMap();
+  PlanCard card(const QString& id) const {
+    for (const PlanCard& card : presenter->cards()) {
+      if (card.id == id) {
+        return card;
       }
     }
+    ADD_FAILURE() << "no card " << id.toStdString();
     return {};
   }
 
@@ -100,14 +101,14 @@ TEST_F(SubscriptionLogic, PricesAndSublinesFollowThePeriod) {
     L::init(QString::fromLatin1(c.language));
     presenter->selectPeriod(static_cast<int>(c.period));
     presenter->setDays(c.days);
-    EXPECT_EQ(card("plus").value("price").toString(), QString::fromUtf8(c.plusPrice));
-    EXPECT_EQ(card("plus").value("subline").toString(), QString::fromUtf8(c.plusSubline));
-    EXPECT_EQ(card("premium").value("price").toString(), QString::fromUtf8(c.premiumPrice));
-    EXPECT_EQ(card("premium").value("subline").toString(), QString::fromUtf8(c.premiumSubline));
-    EXPECT_EQ(card("free").value("price").toString(), "$0");
+    EXPECT_EQ(card("plus").price, QString::fromUtf8(c.plusPrice));
+    EXPECT_EQ(card("plus").subline, QString::fromUtf8(c.plusSubline));
+    EXPECT_EQ(card("premium").price, QString::fromUtf8(c.premiumPrice));
+    EXPECT_EQ(card("premium").subline, QString::fromUtf8(c.premiumSubline));
+    EXPECT_EQ(card("free").price, "$0");
   }
   L::init(QStringLiteral("en"));
-  EXPECT_EQ(card("free").value("subline").toString(), "FOREVER · NO CARD NEEDED");
+  EXPECT_EQ(card("free").subline, "FOREVER · NO CARD NEEDED");
 }
 
 TEST_F(SubscriptionLogic, OnlyLongerPeriodsShowADiscountAndTheYearStartsSelected) {
@@ -115,21 +116,24 @@ TEST_F(SubscriptionLogic, OnlyLongerPeriodsShowADiscountAndTheYearStartsSelected
   const QVariantList chips = presenter->periods();
   ASSERT_EQ(chips.size(), 6);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(chips[i].toMap().value("discount").toString(), expected[i]) << i;
-    EXPECT_EQ(chips[i].toMap().value("selected").toBool(), i == 4) << i;
+    EXPECT_EQ(chips[i].value<PeriodChip>().discount, expected[i]) << i;
+    EXPECT_EQ(chips[i].value<PeriodChip>().selected, i == 4) << i;
   }
-  EXPECT_EQ(chips[0].toMap().value("label").toString(), "By days");
+  EXPECT_EQ(chips[0].value<PeriodChip>().label, "By days");
   EXPECT_FALSE(presenter->byDays());
 }
 
 TEST_F(SubscriptionLogic, ButtonsTagsAndFramesFollowTheAccount) {
   struct Card {
-    const char* button;
+    PlanButton button;
     const char* label;
     bool actionable;
-    const char* tag;
-    const char* frame;
+    PlanTag tag;
+    PlanFrame frame;
   };
+  using B = PlanButton;
+  using T = PlanTag;
+  using F = PlanFrame;
   const struct {
     const char* name;
     bool signedIn;
@@ -141,37 +145,37 @@ TEST_F(SubscriptionLogic, ButtonsTagsAndFramesFollowTheAccount) {
        false,
        "",
        std::nullopt,
-       {"cream", "Start for free", true, "", "grey"},
-       {"red", "Get Plus", true, "popular", "red"},
-       {"red", "Get Premium", true, "", "grey"}},
+       {B::Start, "Start for free", true, T::None, F::Plain},
+       {B::Purchase, "Get Plus", true, T::Popular, F::Featured},
+       {B::Purchase, "Get Premium", true, T::None, F::Plain}},
       {"signed in without a plan",
        true,
        "",
        std::nullopt,
-       {"outline", "Current plan", false, "your", "cream"},
-       {"red", "Get Plus", true, "popular", "red"},
-       {"red", "Get Premium", true, "", "grey"}},
+       {B::Outline, "Current plan", false, T::Yours, F::Own},
+       {B::Purchase, "Get Plus", true, T::Popular, F::Featured},
+       {B::Purchase, "Get Premium", true, T::None, F::Plain}},
       {"plus, two and a half days left",
        true,
        "plus",
        60 * 3600 * 1000LL,
-       {"outline", "Basic plan", false, "", "grey"},
-       {"red", "Extend Plus · 3 days left", true, "your", "cream"},
-       {"red", "Get Premium", true, "", "grey"}},
+       {B::Outline, "Basic plan", false, T::None, F::Plain},
+       {B::Purchase, "Extend Plus · 3 days left", true, T::Yours, F::Own},
+       {B::Purchase, "Get Premium", true, T::None, F::Plain}},
       {"premium, expired",
        true,
        "Premium",
        -3600 * 1000LL,
-       {"outline", "Basic plan", false, "", "grey"},
-       {"red", "Get Plus", true, "popular", "red"},
-       {"red", "Extend Premium · 0 days left", true, "your", "cream"}},
+       {B::Outline, "Basic plan", false, T::None, F::Plain},
+       {B::Purchase, "Get Plus", true, T::Popular, F::Featured},
+       {B::Purchase, "Extend Premium · 0 days left", true, T::Yours, F::Own}},
       {"plus without an expiry",
        true,
        "plus",
        std::nullopt,
-       {"outline", "Basic plan", false, "", "grey"},
-       {"red", "Extend Plus", true, "your", "cream"},
-       {"red", "Get Premium", true, "", "grey"}},
+       {B::Outline, "Basic plan", false, T::None, F::Plain},
+       {B::Purchase, "Extend Plus", true, T::Yours, F::Own},
+       {B::Purchase, "Get Premium", true, T::None, F::Plain}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,12 +186,12 @@ TEST_F(SubscriptionLogic, ButtonsTagsAndFramesFollowTheAccount) {
         {"free", &c.free}, {"plus", &c.plus}, {"premium", &c.premium}};
     for (const auto& [id, want] : expected) {
       SCOPED_TRACE(id);
-      const QVariantMap got = card(id);
-      EXPECT_EQ(got.value("button").toString(), want->button);
-      EXPECT_EQ(got.value("buttonLabel").toString(), QString::fromUtf8(want->label));
-      EXPECT_EQ(got.value("actionable").toBool(), want->actionable);
-      EXPECT_EQ(got.value("tag").toString(), want->tag);
-      EXPECT_EQ(got.value("frame").toString(), want->frame);
+      const PlanCard got = card(id);
+      EXPECT_EQ(got.button, want->button);
+      EXPECT_EQ(got.buttonLabel, QString::fromUtf8(want->label));
+      EXPECT_EQ(got.actionable, want->actionable);
+      EXPECT_EQ(got.tag, want->tag);
+      EXPECT_EQ(got.frame, want->frame);
     }
   }
 }
@@ -214,8 +218,8 @@ TEST_F(SubscriptionLogic, TheInvoiceCarriesTheDaysOnlyForTheDaysPeriod) {
   presenter->setDays(9);
   presenter->press("plus", nullptr);
   EXPECT_EQ(presenter->buying(), "plus");
-  EXPECT_TRUE(card("plus").value("busy").toBool());
-  EXPECT_FALSE(card("premium").value("busy").toBool());
+  EXPECT_TRUE(card("plus").busy);
+  EXPECT_FALSE(card("premium").busy);
   presenter->press("plus", nullptr);  // ignored while it is being bought
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].days, 9);

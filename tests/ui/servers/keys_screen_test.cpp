@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "app/features/servers/custom_server_entry.h"
+#include "app/features/servers/server_rows.h"
 #include "app/features/shell/nav_state.h"
 #include "channel/value.h"
 #include "servers_ui.h"
@@ -157,15 +158,15 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
   QQuickItem* row = find(QStringLiteral("keyRow:") + id);
   const QVariantList tags = row->property("keyTags").toList();
   ASSERT_FALSE(tags.isEmpty());
-  EXPECT_EQ(tags.last().toMap().value("text"), QStringLiteral("no answer"));
-  EXPECT_EQ(tags.last().toMap().value("tone"), QStringLiteral("red"));
+  EXPECT_EQ(tags.last().value<RowTag>().text, QStringLiteral("no answer"));
+  EXPECT_EQ(tags.last().value<RowTag>().tone, QStringLiteral("red"));
 
   answers = true;
   click(QStringLiteral("keysCheck"));
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) == nullptr; }));
   const QVariantList after = find(QStringLiteral("keyRow:") + id)->property("keyTags").toList();
-  EXPECT_EQ(after.last().toMap().value("text"), QStringLiteral("42 ms"));
-  EXPECT_EQ(after.last().toMap().value("tone"), QStringLiteral("green"));
+  EXPECT_EQ(after.last().value<RowTag>().text, QStringLiteral("42 ms"));
+  EXPECT_EQ(after.last().value<RowTag>().tone, QStringLiteral("green"));
 }
 
 TEST_F(KeysScreenTest, TheNarrowServersScreenPushesTheKeysPage) {

@@ -28,7 +28,7 @@ VpnServerInfo network(const QString& id, ServerTier tier = ServerTier::free) {
 QStringList texts(const QVariantList& tags) {
   QStringList list;
   for (const QVariant& tag : tags) {
-    list << tag.toMap().value("text").toString() + '/' + tag.toMap().value("tone").toString();
+    list << tag.value<RowTag>().text + '/' + tag.value<RowTag>().tone;
   }
   return list;
 }

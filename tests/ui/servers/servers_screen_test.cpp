@@ -5,6 +5,7 @@
 
 #include "app/core/storage/app_prefs.h"
 #include "app/core/vpn/vpn_service.h"
+#include "app/features/servers/server_rows.h"
 #include "app/features/shell/nav_state.h"
 #include "channel/value.h"
 #include "servers_ui.h"
@@ -103,9 +104,9 @@ TEST_F(ServersScreenTest, OpeningMeasuresAndTheRefreshButtonMeasuresAgain) {
   const auto latencyTag = [&] {
     QQuickItem* row = find(QStringLiteral("serverRow:nl-ams-1"));
     const QVariantList tags = row != nullptr ? row->property("tags").toList() : QVariantList();
-    return tags.isEmpty() ? QString()
-                          : tags.last().toMap().value("text").toString() + '/' +
-                                tags.last().toMap().value("tone").toString();
+    return tags.isEmpty()
+               ? QString()
+               : tags.last().value<RowTag>().text + '/' + tags.last().value<RowTag>().tone;
   };
   openTab();
   ASSERT_TRUE(waitUntil([&] { return latencyTag() == QStringLiteral("149 ms/green"); }))

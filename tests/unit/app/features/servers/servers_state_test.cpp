@@ -8,6 +8,7 @@
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/servers/custom_server_entry.h"
 #include "app/features/servers/server_list_model.h"
+#include "app/features/servers/server_rows.h"
 #include "app/features/servers/server_search_filter.h"
 #include "app/features/servers/servers_state.h"
 #include "unit/app/support/account_fixture.h"
@@ -305,8 +306,9 @@ TEST_F(ServersStateTest, OwnKeyRowsChangeOneAtATime) {
     EXPECT_TRUE(QStringList({"change 0-0", "change 1-1", "change 2-2"}).contains(event))
         << event.toStdString();
   }
-  EXPECT_EQ(rows.data(rows.index(0), ServerListModel::KeyTagsRole).toList().last().toMap()["text"],
-            QStringLiteral("42 ms"));
+  EXPECT_EQ(
+      rows.data(rows.index(0), ServerListModel::KeyTagsRole).toList().last().value<RowTag>().text,
+      QStringLiteral("42 ms"));
 
   run(servers->renameCustom(customKeyId(kLinkB), QStringLiteral("Office")));
   EXPECT_EQ(heard.take(), QStringList{"change 1-1"});
