@@ -261,7 +261,7 @@ int childKeys(int keys) {
   double cpuAtSwitch = 0;
   script.then(1500ms, [&] {
     cpuAtSwitch = cpuSeconds();
-    child.toNextFrame("switch_ms", [&] { child.root->nav().go(NavState::kKeys); });
+    child.toNextFrame("switch_ms", [&] { child.root->nav().go(NavState::Tab::Keys); });
   });
   // All the switch sets off, the first check of the keys included, in the 1.2 s after it.
   script.then(1200ms, [&] { child.figures["switch_cpu_ms"] = 1e3 * (cpuSeconds() - cpuAtSwitch); });
@@ -284,7 +284,7 @@ int childKeys(int keys) {
   child.busyDuring(
       script, "check_ms",
       [&] { QMetaObject::invokeMethod(child.presenterOf("keysScreen"), "check"); }, 1500ms, watch);
-  script.then(300ms, [&] { child.root->nav().go(NavState::kServers); });
+  script.then(300ms, [&] { child.root->nav().go(NavState::Tab::Servers); });
   child.busyDuring(
       script, "search_ms",
       [&] {
@@ -299,14 +299,14 @@ int childKeys(int keys) {
       },
       1500ms, watch);
   // Opened again, the page is already built: the list's own share of the switch.
-  script.then(300ms, [&] { child.root->nav().go(NavState::kHome); });
+  script.then(300ms, [&] { child.root->nav().go(NavState::Tab::Home); });
   script.then(500ms, [&] {
-    child.toNextFrame("switch_again_ms", [&] { child.root->nav().go(NavState::kKeys); });
+    child.toNextFrame("switch_again_ms", [&] { child.root->nav().go(NavState::Tab::Keys); });
   });
   const auto span = idleSpan();
-  child.idleOn(script, "idle_keys_pct", NavState::kKeys, span);
-  child.idleOn(script, "idle_servers_pct", NavState::kServers, span);
-  child.idleOn(script, "idle_settings_pct", NavState::kSettings, span);
+  child.idleOn(script, "idle_keys_pct", NavState::Tab::Keys, span);
+  child.idleOn(script, "idle_servers_pct", NavState::Tab::Servers, span);
+  child.idleOn(script, "idle_settings_pct", NavState::Tab::Settings, span);
   script.then(0ms, [&] {
     child.print("keys");
     QCoreApplication::quit();
@@ -322,11 +322,11 @@ int childHome(int keys) {
     return 1;
   }
   Script script;
-  for (NavState::Tab tab : {NavState::kServers, NavState::kKeys, NavState::kSettings}) {
+  for (NavState::Tab tab : {NavState::Tab::Servers, NavState::Tab::Keys, NavState::Tab::Settings}) {
     script.then(500ms, [&child, tab] { child.root->nav().go(tab); });
   }
   script.then(500ms, [] {});
-  child.idleOn(script, "idle_home_pct", NavState::kHome, idleSpan());
+  child.idleOn(script, "idle_home_pct", NavState::Tab::Home, idleSpan());
   script.then(0ms, [&] {
     child.print("home");
     QCoreApplication::quit();
@@ -343,7 +343,7 @@ int childImport() {
   }
   Script script;
   BusyWatch watch;
-  script.then(1500ms, [&] { child.root->nav().go(NavState::kKeys); });
+  script.then(1500ms, [&] { child.root->nav().go(NavState::Tab::Keys); });
   QElapsedTimer sinceImport;
   script.then(1500ms, [&] {
     QObject* presenter = child.presenterOf("keysScreen");

@@ -83,9 +83,9 @@ bool tour(const QString& folder, const QString& language) {
     ok &= save(ui, folder, prefix + "3-connecting");
     ui.advance(6000ms);
     ok &= save(ui, folder, prefix + "4-connected");
-    ui.root().nav().go(zanvi::NavState::kServers);
+    ui.root().nav().go(zanvi::NavState::Tab::Servers);
     ok &= save(ui, folder, prefix + "5-shell-servers");
-    ui.root().nav().go(zanvi::NavState::kHome);
+    ui.root().nav().go(zanvi::NavState::Tab::Home);
     ui.click(QStringLiteral("mainButton"));
     ui.advance(2000ms);
 
@@ -157,7 +157,7 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   bool ok = true;
   auto& nav = ui.root().nav();
 
-  nav.go(zanvi::NavState::kServers);
+  nav.go(zanvi::NavState::Tab::Servers);
   ui.settle(20);
   ok &= save(ui, folder, prefix + "7-servers");
   ui.click(QStringLiteral("showKey:nl-ams-1"));
@@ -167,7 +167,7 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   if (layout.width < 600) {
     ui.click(QStringLiteral("ownKeysButton"));
   } else {
-    nav.go(zanvi::NavState::kKeys);
+    nav.go(zanvi::NavState::Tab::Keys);
   }
   ui.settle(20);
   if (QQuickItem* input = ui.find(QStringLiteral("keyInput"))) {
@@ -181,13 +181,13 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
     callQml(ui, QStringLiteral("frame"), "popRoute");
   }
 
-  nav.go(zanvi::NavState::kPlans);
+  nav.go(zanvi::NavState::Tab::Plans);
   ui.settle(20);
   ok &= save(ui, folder, prefix + "10-plans");
   ui.click(QStringLiteral("periodChip0"));
   ok &= save(ui, folder, prefix + "11-plans-days");
 
-  nav.go(zanvi::NavState::kSettings);
+  nav.go(zanvi::NavState::Tab::Settings);
   ui.settle(20);
   ok &= save(ui, folder, prefix + "12-settings-guest");
   // Below the fold in a small window: pressed from the keyboard, which scrolls it into view.
@@ -224,9 +224,9 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   ui.click(QStringLiteral("deleteAccountRow"));
   ok &= save(ui, folder, prefix + QString::number(page++) + "-delete-dialog");
   closeSheet(ui);
-  nav.go(zanvi::NavState::kPlans);
+  nav.go(zanvi::NavState::Tab::Plans);
   ok &= save(ui, folder, prefix + QString::number(page++) + "-plans-signed-in");
-  nav.go(zanvi::NavState::kServers);
+  nav.go(zanvi::NavState::Tab::Servers);
   ui.click(QStringLiteral("showKey:nl-ams-1"));
   ui.settle(20);
   ok &= save(ui, folder, prefix + QString::number(page++) + "-link-sheet");

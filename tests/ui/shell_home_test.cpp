@@ -104,8 +104,8 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
     std::function<void()> back;
   };
   const Case cases[] = {
-      {"another tab", [&] { root().nav().go(NavState::kServers); },
-       [&] { root().nav().go(NavState::kHome); }},
+      {"another tab", [&] { root().nav().go(NavState::Tab::Servers); },
+       [&] { root().nav().go(NavState::Tab::Home); }},
       {"minimised", [&] { window()->showMinimized(); }, [&] { window()->showNormal(); }},
       {"hidden", [&] { window()->hide(); }, [&] { window()->show(); }},
   };
@@ -119,7 +119,7 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
   }
 
   // A change of tone while unseen lands at once: no flood waits for the return.
-  root().nav().go(NavState::kServers);
+  root().nav().go(NavState::Tab::Servers);
   settle();
   [[maybe_unused]] auto connecting =
       root().vpn().connect(ConnectRequest{ServersState::demoServers().front()});
@@ -127,7 +127,7 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
   ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
   EXPECT_EQ(surface->property("tone").value<Tone>(), Tone::Green);
   EXPECT_FALSE(surface->property("flooding").toBool());
-  root().nav().go(NavState::kHome);
+  root().nav().go(NavState::Tab::Home);
   settle();
   EXPECT_FALSE(surface->property("flooding").toBool());
   EXPECT_TRUE(moving());
@@ -150,7 +150,7 @@ TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
 
 TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
   boot(QStringLiteral("en"));
-  root().nav().go(NavState::kKeys);
+  root().nav().go(NavState::Tab::Keys);
   settle();
   EXPECT_NE(find(QStringLiteral("page4")), nullptr);
   EXPECT_NE(find(QStringLiteral("sideNav")), nullptr);
@@ -168,7 +168,7 @@ TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
 
   resize(1280, 720);
   EXPECT_NE(find(QStringLiteral("page4")), nullptr) << "widening shows the keys page again";
-  EXPECT_EQ(root().nav().index(), NavState::kKeys);
+  EXPECT_EQ(root().nav().index(), NavState::Tab::Keys);
 }
 
 TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {
@@ -178,19 +178,19 @@ TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {
     Qt::KeyboardModifiers modifiers;
     NavState::Tab expected;
   };
-  const Case wide[] = {{Qt::Key_2, Qt::ControlModifier, NavState::kServers},
-                       {Qt::Key_5, Qt::ControlModifier, NavState::kKeys},
-                       {Qt::Key_3, Qt::MetaModifier, NavState::kPlans},
-                       {Qt::Key_6, Qt::ControlModifier, NavState::kPlans},
-                       {Qt::Key_1, Qt::ControlModifier, NavState::kHome}};
+  const Case wide[] = {{Qt::Key_2, Qt::ControlModifier, NavState::Tab::Servers},
+                       {Qt::Key_5, Qt::ControlModifier, NavState::Tab::Keys},
+                       {Qt::Key_3, Qt::MetaModifier, NavState::Tab::Plans},
+                       {Qt::Key_6, Qt::ControlModifier, NavState::Tab::Plans},
+                       {Qt::Key_1, Qt::ControlModifier, NavState::Tab::Home}};
   for (const Case& c : wide) {
     key(c.key, c.modifiers);
     EXPECT_EQ(root().nav().index(), c.expected) << "wide, key " << c.key;
   }
   resize(700, 700);
-  const Case narrow[] = {{Qt::Key_4, Qt::ControlModifier, NavState::kSettings},
-                         {Qt::Key_5, Qt::ControlModifier, NavState::kSettings},
-                         {Qt::Key_2, Qt::MetaModifier, NavState::kServers}};
+  const Case narrow[] = {{Qt::Key_4, Qt::ControlModifier, NavState::Tab::Settings},
+                         {Qt::Key_5, Qt::ControlModifier, NavState::Tab::Settings},
+                         {Qt::Key_2, Qt::MetaModifier, NavState::Tab::Servers}};
   for (const Case& c : narrow) {
     key(c.key, c.modifiers);
     EXPECT_EQ(root().nav().index(), c.expected) << "narrow, key " << c.key;
@@ -200,7 +200,7 @@ TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {
 TEST_F(ShellHome, LanguageChangeKeepsTheConnectionAndTheConsole) {
   boot(QStringLiteral("ru"));
   connectToDemo();
-  root().nav().go(NavState::kPlans);
+  root().nav().go(NavState::Tab::Plans);
   const QStringList lines = consoleTexts();
   QQuickItem* shellBefore = find(QStringLiteral("mainShell"));
 
@@ -208,9 +208,9 @@ TEST_F(ShellHome, LanguageChangeKeepsTheConnectionAndTheConsole) {
   settle(10);
   EXPECT_NE(find(QStringLiteral("mainShell")), shellBefore) << "the frame is built anew";
   EXPECT_EQ(root().vpn().state(), VpnConnectionState::connected);
-  EXPECT_EQ(root().nav().index(), NavState::kPlans);
+  EXPECT_EQ(root().nav().index(), NavState::Tab::Plans);
   EXPECT_EQ(text("sideStatus"), QStringLiteral("PROTECTED"));
-  root().nav().go(NavState::kHome);
+  root().nav().go(NavState::Tab::Home);
   settle();
   EXPECT_EQ(text("statusWord"), QStringLiteral("PROTECTED"));
   EXPECT_EQ(text("mainButton"), QStringLiteral("DISCONNECT"));

@@ -58,8 +58,9 @@ class HeldKeyring {
 };
 
 QString keyLink(int i) {
-  return QStringLiteral("vless://11111111-2222-3333-4444-55555555555%1@node%1.example.com:443"
-                        "?security=tls&sni=node%1.example.com#Node%20%1")
+  return QStringLiteral(
+             "vless://11111111-2222-3333-4444-55555555555%1@node%1.example.com:443"
+             "?security=tls&sni=node%1.example.com#Node%20%1")
       .arg(i);
 }
 
@@ -97,7 +98,7 @@ TEST(StartOrder, AKeyringThatDoesNotAnswerHoldsBackNeitherTheWindowNorItsFirstFr
   EXPECT_FALSE(root.auth().signedIn());
   QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(root.nav().index(), NavState::kHome);
+  EXPECT_EQ(root.nav().index(), NavState::Tab::Home);
 
   keyring.open();
   QCoro::waitFor(root.loaded());
@@ -107,7 +108,7 @@ TEST(StartOrder, AKeyringThatDoesNotAnswerHoldsBackNeitherTheWindowNorItsFirstFr
 
   // Once loaded, the same keys act.
   QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return root.nav().index() == NavState::kServers; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return root.nav().index() == NavState::Tab::Servers; }, 2000));
   root.dispose();
 }
 

@@ -217,7 +217,7 @@ QCoro::Task<void> ConnectFlow::startNetworkServer(ViewContextPtr view, VpnServer
     if (mounted(view)) {
       _ui.showSnack(view, SnackSpec{*_error, plansAction(), [nav = QPointer<NavState>(&_nav)] {
                                       if (nav) {
-                                        nav->go(NavState::kPlans);
+                                        nav->go(NavState::Tab::Plans);
                                       }
                                     }});
     }

@@ -452,7 +452,7 @@ void HomePresenter::openServers() {
     return;
   }
   _fx.tap();
-  _nav.go(NavState::kServers);
+  _nav.go(NavState::Tab::Servers);
 }
 
 void HomePresenter::openAccount(QObject* item) {
@@ -463,7 +463,7 @@ void HomePresenter::openAccount(QObject* item) {
     }
     return;
   }
-  _nav.go(NavState::kSettings);
+  _nav.go(NavState::Tab::Settings);
 }
 
 }  // namespace zanvi

@@ -168,7 +168,7 @@ QString KeysPresenter::removeQuestion(const QString& id) const {
 }
 
 void KeysPresenter::goHome() {
-  _nav.go(NavState::kHome);
+  _nav.go(NavState::Tab::Home);
 }
 
 }  // namespace zanvi

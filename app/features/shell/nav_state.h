@@ -22,12 +22,6 @@ class NavState : public QObject {
   // In the navigation's order; each tab's page sits at its value.
   enum class Tab { Home, Servers, Plans, Settings, Keys };
   Q_ENUM(Tab)
-  // The C++ callers' names of the tabs.
-  static constexpr Tab kHome = Tab::Home;
-  static constexpr Tab kServers = Tab::Servers;
-  static constexpr Tab kPlans = Tab::Plans;
-  static constexpr Tab kSettings = Tab::Settings;
-  static constexpr Tab kKeys = Tab::Keys;
 
   using QObject::QObject;
 

@@ -153,7 +153,6 @@ void ShellController::onVpnChanged() {
     _console.add(phaseLine(phase, id));
   }
   _lastPhase = phase;
-  emit changed();
 }
 
 void ShellController::keepalive() {

@@ -25,11 +25,9 @@ class VpnService;
 // The main shell's reactions to the connection as a whole: one effect and one console line per
 // real change of state or phase, the keepalive line while connected, the auto-connect after
 // start, the server-list announcement and the refresh when the window is resumed. The shell
-// view owns one and draws from its effective state.
+// view owns one; what it draws comes from the presenters.
 class ShellController : public QObject {
   Q_OBJECT
-  Q_PROPERTY(zanvi::vpn_enums::VpnConnectionState effectiveState READ effectiveState NOTIFY changed)
-  Q_PROPERTY(zanvi::vpn_enums::ConnectPhase effectivePhase READ effectivePhase NOTIFY changed)
 
  public:
   // The account and catalogue facts the shell reads, and what it asks of them.
@@ -63,6 +61,7 @@ class ShellController : public QObject {
   // Stops the keepalive and every subscription of start().
   void dispose();
 
+  // The service's state and phase, with the flow's own while it prepares a connection.
   VpnConnectionState effectiveState() const;
   ConnectPhase effectivePhase() const;
 
@@ -79,7 +78,6 @@ class ShellController : public QObject {
   static QString kb(qint64 bytes);
 
  signals:
-  void changed();
   // The connection just came up: the edge glow flashes.
   void burst();
 

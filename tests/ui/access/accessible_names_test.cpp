@@ -149,20 +149,20 @@ TEST_F(AccessibleNames, EveryControlOfEveryScreenHasARoleAndAName) {
   checkShown(QStringLiteral("guest sheet"));
   closeSheet();
 
-  go(NavState::kServers);
+  go(NavState::Tab::Servers);
   checkShown(QStringLiteral("servers"));
-  go(NavState::kPlans);
+  go(NavState::Tab::Plans);
   checkShown(QStringLiteral("plans"));
   click(QStringLiteral("periodChip0"));
   checkShown(QStringLiteral("plans by days"));
-  go(NavState::kSettings);
+  go(NavState::Tab::Settings);
   checkShown(QStringLiteral("settings, guest"));
   click(QStringLiteral("protectionModeRow"));
   settle(20);
   ASSERT_NE(find(QStringLiteral("modeSheet")), nullptr);
   checkShown(QStringLiteral("mode sheet"));
   closeSheet();
-  go(NavState::kKeys);
+  go(NavState::Tab::Keys);
   setKeyText(QStringLiteral("vless://11111111-2222@a.example.com:443?security=tls#Alpha"));
   click(QStringLiteral("keyImport"));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -174,7 +174,7 @@ TEST_F(AccessibleNames, EveryControlOfEveryScreenHasARoleAndAName) {
   checkShown(QStringLiteral("keys"));
 
   for (const char* route : {"/login", "/register", "/forgot-password", "/faq"}) {
-    go(NavState::kSettings);
+    go(NavState::Tab::Settings);
     QMetaObject::invokeMethod(find(QStringLiteral("frame")), "pushRoute",
                               Q_ARG(QVariant, QString::fromLatin1(route)), Q_ARG(QVariant, -1));
     settle(10);
@@ -185,7 +185,7 @@ TEST_F(AccessibleNames, EveryControlOfEveryScreenHasARoleAndAName) {
   QCoro::waitFor(
       root().auth().loginWithEmail(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)));
   ASSERT_TRUE(root().auth().signedIn());
-  go(NavState::kSettings);
+  go(NavState::Tab::Settings);
   checkShown(QStringLiteral("settings, signed in"));
   click(QStringLiteral("signOutRow"));
   checkShown(QStringLiteral("sign-out confirmation"));
@@ -196,7 +196,7 @@ TEST_F(AccessibleNames, EveryControlOfEveryScreenHasARoleAndAName) {
 
   // The narrow layout: the bottom bar instead of the side column.
   resize(700, 700);
-  go(NavState::kHome);
+  go(NavState::Tab::Home);
   checkShown(QStringLiteral("home, narrow"));
 }
 

@@ -70,7 +70,7 @@ class AccountUi : public UiFixture {
   }
 
   void openSettings() {
-    root().nav().go(NavState::kSettings);
+    root().nav().go(NavState::Tab::Settings);
     settle();
   }
   // The sign-in page, opened the way a guest does: from the settings tab.

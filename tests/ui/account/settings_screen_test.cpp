@@ -98,7 +98,7 @@ TEST_F(SettingsScreen, TheLanguageControlRebuildsTheFrameInTheChosenLanguage) {
   ASSERT_TRUE(waitShown(QStringLiteral("signInRow")));
   EXPECT_EQ(title("signInRow"), QStringLiteral("Войти или зарегистрироваться"));
   EXPECT_EQ(find(QStringLiteral("languageToggle"))->property("index").toInt(), 1);
-  EXPECT_EQ(root().nav().index(), NavState::kSettings) << "the tab survives the rebuild";
+  EXPECT_EQ(root().nav().index(), NavState::Tab::Settings) << "the tab survives the rebuild";
 
   clickSegment(QStringLiteral("languageToggle"), 2, 3);
   EXPECT_EQ(root().prefs().language(), QStringLiteral("en"));

@@ -38,7 +38,7 @@ class SubscriptionUi : public UiFixture {
       QCoro::waitFor(root().auth().loginWithEmail("ann@example.org", "secret-pw"));
       ASSERT_TRUE(root().auth().signedIn()) << root().auth().errorText().toStdString();
     }
-    root().nav().go(NavState::kPlans);
+    root().nav().go(NavState::Tab::Plans);
     settle();
     polish(*window());
     ASSERT_NE(find("planCards"), nullptr) << "the plans tab is shown";

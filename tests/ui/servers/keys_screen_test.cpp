@@ -21,7 +21,7 @@ class KeysScreenTest : public ServersUi {
  protected:
   // The keys tab of the wide shell.
   void openTab() {
-    root().nav().go(NavState::kKeys);
+    root().nav().go(NavState::Tab::Keys);
     settle();
     ASSERT_NE(find(kTabPage), nullptr);
   }
@@ -67,7 +67,7 @@ TEST_F(KeysScreenTest, ImportsTheGoodLinkAndReportsTheBrokenOne) {
   EXPECT_EQ(text("keyInput"), kGood) << "a failed import keeps the text";
 
   click(QStringLiteral("keysHome"));
-  EXPECT_EQ(root().nav().index(), NavState::kHome);
+  EXPECT_EQ(root().nav().index(), NavState::Tab::Home);
 }
 
 TEST_F(KeysScreenTest, ASubscriptionWithoutKeysIsAnErrorAndAddsNothing) {
@@ -172,7 +172,7 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
 TEST_F(KeysScreenTest, TheNarrowServersScreenPushesTheKeysPage) {
   boot(QStringLiteral("en"));
   resize(600, 760);
-  root().nav().go(NavState::kServers);
+  root().nav().go(NavState::Tab::Servers);
   settle();
   click(QStringLiteral("ownKeysButton"));
   QQuickItem* page = find(QStringLiteral("keysScreen"));
@@ -201,7 +201,8 @@ TEST_F(KeysScreenTest, ListsOfSavedKeysOpenAtTheirTop) {
     NavState::Tab tab;
     const char* list;
   };
-  for (const Case c : {Case{NavState::kKeys, "keysList"}, Case{NavState::kServers, "serverList"}}) {
+  for (const Case c :
+       {Case{NavState::Tab::Keys, "keysList"}, Case{NavState::Tab::Servers, "serverList"}}) {
     root().nav().go(c.tab);
     settle(30);
     QQuickItem* list = find(QString::fromLatin1(c.list));

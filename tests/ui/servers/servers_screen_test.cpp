@@ -16,7 +16,7 @@ namespace {
 class ServersScreenTest : public ServersUi {
  protected:
   void openTab() {
-    root().nav().go(NavState::kServers);
+    root().nav().go(NavState::Tab::Servers);
     settle();
     ASSERT_NE(find(QStringLiteral("serversScreen")), nullptr);
   }

@@ -353,7 +353,7 @@ TEST_F(ConnectFlowTest, ExpiredSessionOpensSignInAndPlansActionSwitchesTab) {
   ASSERT_EQ(ui.snacks.size(), 1u);
   EXPECT_EQ(ui.snacks[0].actionLabel, "Plans");
   ui.snacks[0].onAction();
-  EXPECT_EQ(nav.index(), NavState::kPlans);
+  EXPECT_EQ(nav.index(), NavState::Tab::Plans);
 }
 
 TEST_F(ConnectFlowTest, NothingIsShownOnceTheViewIsGone) {
