@@ -314,7 +314,11 @@ void AppRoot::holdInputUntilLoaded(QQuickWindow* window) {
   // On the application: shortcuts are matched before the window sees the key.
   auto* hold = new InputHold(window);
   QCoreApplication::instance()->installEventFilter(hold);
-  whenLoaded(hold, [hold] { hold->deleteLater(); });
+  // Taken off at once, not with the deletion: input right after the load must reach the window.
+  whenLoaded(hold, [hold] {
+    QCoreApplication::instance()->removeEventFilter(hold);
+    hold->deleteLater();
+  });
 }
 
 QQuickWindow* AppRoot::window() const {
