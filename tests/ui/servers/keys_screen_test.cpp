@@ -30,6 +30,9 @@ class KeysScreenTest : public ServersUi {
     setText(QStringLiteral("keyInput"), text);
     click(QStringLiteral("keyImport"));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("keyStatus")) != nullptr; }));
+    // The list makes the new rows when the window polishes, which a drawn frame forces; the
+    // status line can show before that.
+    window()->grabWindow();
   }
   QString rowName(const QString& id) {
     QQuickItem* row = find(QStringLiteral("keyRow:") + id);
