@@ -50,6 +50,7 @@
 #include "app/features/servers/servers_state.h"
 #include "app/features/shell/nav_state.h"
 #include "bench/support/child_process_figures.h"
+#include "bench/support/own_keys.h"
 #include "channel/binary_messenger.h"
 #include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
@@ -67,14 +68,6 @@ double cpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-QString keyLink(int i) {
-  return QStringLiteral(
-             "vless://%1-2222-3333-4444-555555555555@node%2.example.com:443"
-             "?security=tls&sni=node%2.example.com#Node%20%2")
-      .arg(10000000 + i)
-      .arg(i);
 }
 
 // How long the UI thread stays busy in one go: a 1 ms timer that notes its longest late
@@ -149,13 +142,7 @@ struct Child {
     auto options = zanvi::AppRoot::Options::isolatedIn(home.path(), &clock);
     {
       zanvi::SecureStore secure(options.secureStore);
-      zanvi::CustomKeysStore store(secure);
-      std::vector<zanvi::CustomKey> list;
-      for (int i = 0; i < keys; ++i) {
-        list.push_back(
-            {zanvi::customKeyId(keyLink(i)), QString(), keyLink(i), QDateTime::currentDateTime()});
-      }
-      QCoro::waitFor(store.write(list));
+      zanvi::bench::seedOwnKeys(secure, keys);
     }
     // The host answers every reachability check at once, as a healthy host on a fast network.
     host = std::make_unique<zanvi::channel::MethodChannel>(
@@ -360,7 +347,7 @@ int childImport() {
         Qt::SingleShotConnection);
     QStringList links;
     for (int i = 100; i < 1100; ++i) {
-      links << keyLink(i);
+      links << zanvi::bench::ownKeyLink(i);
     }
     const QString text = links.join('\n');
     watch.start();

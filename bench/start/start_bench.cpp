@@ -42,11 +42,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/storage/custom_keys_store.h"
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/token_storage.h"
-#include "app/features/servers/custom_server_entry.h"
 #include "bench/support/child_process_figures.h"
+#include "bench/support/own_keys.h"
 
 extern char** environ;
 
@@ -203,17 +202,7 @@ class DataFolder {
     }
     zanvi::SecureStore secure(options);
     if (keys > 0) {
-      zanvi::CustomKeysStore store(secure);
-      std::vector<zanvi::CustomKey> list;
-      for (int i = 0; i < keys; ++i) {
-        const QString link = QStringLiteral(
-                                 "vless://%1-2222-3333-4444-555555555555@node%2.example.com:443"
-                                 "?security=tls&sni=node%2.example.com#Node%20%2")
-                                 .arg(10000000 + i)
-                                 .arg(i);
-        list.push_back({zanvi::customKeyId(link), QString(), link, QDateTime::currentDateTime()});
-      }
-      QCoro::waitFor(store.write(list));
+      zanvi::bench::seedOwnKeys(secure, keys);
     }
     if (signedIn) {
       zanvi::TokenStorage tokens(secure);
