@@ -106,7 +106,10 @@ std::optional<VpnServerInfo> ServersState::byId(const std::optional<QString>& id
   return std::nullopt;
 }
 
-int ServersState::customRow(const QString& id) const {
+int ServersState::customRow(const QString& id, std::size_t likely) const {
+  if (likely < _customServers.size() && _customServers[likely].id == id) {
+    return static_cast<int>(likely);
+  }
   for (std::size_t row = 0; row < _customServers.size(); ++row) {
     if (_customServers[row].id == id) {
       return static_cast<int>(row);
@@ -279,13 +282,15 @@ QCoro::Task<void> ServersState::probeRows(std::vector<VpnServerInfo> servers) {
                    std::shared_ptr<const std::vector<VpnServerInfo>> list) -> QCoro::Task<void> {
     QPointer<ServersState> alive(state);
     while (alive && *next < list->size()) {
-      const VpnServerInfo& server = (*list)[(*next)++];
+      const std::size_t at = (*next)++;
+      const VpnServerInfo& server = (*list)[at];
       const std::optional<int> ms = co_await state->probeOne(server);
       if (!alive) {
         co_return;
       }
       state->_customLatency.insert(server.id, ms);
-      if (const int row = state->customRow(server.id); row >= 0) {
+      // Unless keys were added or removed meanwhile, the row is still the entry's place.
+      if (const int row = state->customRow(server.id, at); row >= 0) {
         emit state->customUpdated(row);
       }
     }

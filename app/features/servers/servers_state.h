@@ -103,8 +103,9 @@ class ServersState : public QObject {
   Q_INVOKABLE QVariant customLatencyValue(const QString& id) const;
   Q_INVOKABLE QStringList customWarningsOf(const QString& id) const;
 
-  // The row of `id` in `customServers`; -1 when it has none.
-  int customRow(const QString& id) const;
+  // The row of `id` in `customServers`; -1 when it has none. `likely` is looked at first: a
+  // caller walking the list knows where the entry was.
+  int customRow(const QString& id, std::size_t likely = std::size_t(-1)) const;
 
   // How many custom keys are checked at the same time.
   static constexpr int kProbeConcurrency = 16;
