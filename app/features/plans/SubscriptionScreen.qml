@@ -85,7 +85,7 @@ Rectangle {
                         Rectangle {
                             id: chip
                             required property int index
-                            required property var modelData
+                            required property periodChip modelData
                             objectName: "periodChip" + chip.index
                             readonly property bool selected: chip.modelData.selected
                             height: 36
