@@ -36,6 +36,7 @@
 #include "app/theme/edge_glow.h"
 #include "app/theme/flood_surface.h"
 #include "app/theme/key_focus.h"
+#include "app/theme/line_icon.h"
 #include "app/theme/mascot.h"
 #include "app/theme/pixel_logo.h"
 #include "app/wiring/presenters.h"
@@ -263,6 +264,12 @@ struct MascotForeign {
   Q_GADGET
   QML_FOREIGN(zanvi::Mascot)
   QML_NAMED_ELEMENT(Mascot)
+};
+
+struct LineIconForeign {
+  Q_GADGET
+  QML_FOREIGN(zanvi::LineIcon)
+  QML_NAMED_ELEMENT(Icon)
 };
 
 struct PixelLogoForeign {
