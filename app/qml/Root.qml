@@ -25,20 +25,31 @@ Window {
         anchors.fill: parent
         source: "Frame.qml"
         // Behind an open sheet nothing takes the focus: Tab stays within the sheet.
-        enabled: !dialogs.sheetOpen
+        enabled: !Dialogs.sheetOpen
         // Keyed on the language setting: a new value discards the tree and builds it anew.
         property string key: AppPrefs.language
         onKeyChanged: {
-            dialogs.closeSheet(undefined)
+            Dialogs.closeSheet(undefined)
             active = false
             active = true
         }
     }
 
-    DialogHost {
-        id: dialogs
-        objectName: "dialogHost"
-        Component.onCompleted: Dialogs.host = dialogs
+    // The dialog layer, built with the first sheet or message. Named by file: its type loads
+    // then too, not with the window.
+    Loader {
+        id: dialogLayer
+        anchors.fill: parent
+        active: false
+        source: "../theme/DialogHost.qml"
+        onLoaded: {
+            item.objectName = "dialogHost"
+            Dialogs.host = item
+        }
+        Connections {
+            target: Dialogs
+            function onHostWanted() { dialogLayer.active = true }
+        }
     }
 
     // Escape closes the top sheet or dialog, as a tap outside it does, else the top page, as
@@ -46,7 +57,7 @@ Window {
     Shortcut {
         sequence: "Esc"
         onActivated: {
-            if (dialogs.sheetOpen) dialogs.closeSheet(undefined)
+            if (Dialogs.sheetOpen) Dialogs.closeSheet(undefined)
             else Pages.pop()
         }
     }
