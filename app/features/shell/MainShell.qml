@@ -139,18 +139,19 @@ FocusScope {
         }
     }
 
+    // The bottom bar of a narrow window, named by file: a wide window does not even load it.
     Item {
         id: bar
         height: shell.wide ? 0 : 64
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        Repeater {
-            model: shell.wide ? 0 : 1
-            PosterNavBar {
-                objectName: "posterNavBar"
-                anchors.fill: parent
-                tabs: shell.navTabs
-                tone: shell.presenter.tone
-            }
+        Loader {
+            anchors.fill: parent
+            active: !shell.wide
+            Component.onCompleted: setSource(Qt.resolvedUrl("PosterNavBar.qml"), {
+                objectName: "posterNavBar",
+                tabs: Qt.binding(function() { return shell.navTabs }),
+                tone: Qt.binding(function() { return shell.presenter.tone })
+            })
         }
     }
 
