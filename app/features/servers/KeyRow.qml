@@ -91,7 +91,8 @@ Item {
             objectName: "noAnswerNote"
             visible: row.noAnswer
             width: parent.width
-            text: L.t("Сервер не отвечает с этого интернета. Ключ рабочий у друга — значит его адрес недоступен здесь.",
+            // Laid out only when shown: a hidden text still wraps its lines in every row.
+            text: !row.noAnswer ? "" : L.t("Сервер не отвечает с этого интернета. Ключ рабочий у друга — значит его адрес недоступен здесь.",
                       "The server does not answer from this network. If the key works for a friend, its address is unreachable here.")
             color: Theme.secondary
             wrapMode: Text.Wrap

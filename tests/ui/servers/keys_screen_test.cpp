@@ -158,6 +158,10 @@ TEST_F(KeysScreenTest, AKeyThatDoesNotAnswerIsMarkedUntilACheckReachesIt) {
   importText(kGood);
   const QString id = customKeyId(kGood);
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("noAnswerNote")) != nullptr; }));
+  EXPECT_TRUE(find(QStringLiteral("noAnswerNote"))
+                  ->property("text")
+                  .toString()
+                  .startsWith(QStringLiteral("The server does not answer from this network.")));
   QQuickItem* row = find(QStringLiteral("keyRow:") + id);
   const QVariantList tags = row->property("keyTags").toList();
   ASSERT_FALSE(tags.isEmpty());
