@@ -4,7 +4,8 @@
 // seeded through the app's own store code before the app starts:
 //  - resident memory once the keys screen is shown, and its ratio to the three-key figure;
 //  - the time from the tab switch to the keys screen's first drawn frame, when the page is
-//    built by that switch and when it is opened again;
+//    built by that switch and when it is opened again, and the CPU of the first switch (from
+//    several children of each kind taken in turns, as the median);
 //  - the longest the UI thread stays busy in one go (so the longest a frame can take or be held
 //    back) while one key is removed, one renamed, all keys checked, and while a search is
 //    typed into the servers screen;
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +239,35 @@ std::chrono::milliseconds idleSpan() {
   return std::chrono::milliseconds(seconds.isEmpty() ? 20000 : seconds.toInt() * 1000);
 }
 
+// The first switch to the keys tab, 1.5 s after the start: the time to its first frame, and
+// the CPU of all it sets off, the first check of the keys included, in the 1.2 s after it.
+void firstSwitchToKeys(Child& child, Script& script) {
+  auto cpuAtSwitch = std::make_shared<double>(0);
+  script.then(1500ms, [&child, cpuAtSwitch] {
+    *cpuAtSwitch = cpuSeconds();
+    child.toNextFrame("switch_ms", [&child] { child.root->nav().go(NavState::Tab::Keys); });
+  });
+  script.then(1200ms, [&child, cpuAtSwitch] {
+    child.figures["switch_cpu_ms"] = 1e3 * (cpuSeconds() - *cpuAtSwitch);
+  });
+}
+
+// The first switch to the keys tab only, with `keys` own keys.
+int childSwitch(int keys) {
+  Child child;
+  if (!child.start(keys)) {
+    return 1;
+  }
+  Script script;
+  firstSwitchToKeys(child, script);
+  script.then(0ms, [&] {
+    child.print("switch");
+    QCoreApplication::quit();
+  });
+  script.run();
+  return QGuiApplication::exec();
+}
+
 // The keys screen and the servers screen with `keys` own keys.
 int childKeys(int keys) {
   Child child;
@@ -245,13 +276,7 @@ int childKeys(int keys) {
   }
   Script script;
   BusyWatch watch;
-  double cpuAtSwitch = 0;
-  script.then(1500ms, [&] {
-    cpuAtSwitch = cpuSeconds();
-    child.toNextFrame("switch_ms", [&] { child.root->nav().go(NavState::Tab::Keys); });
-  });
-  // All the switch sets off, the first check of the keys included, in the 1.2 s after it.
-  script.then(1200ms, [&] { child.figures["switch_cpu_ms"] = 1e3 * (cpuSeconds() - cpuAtSwitch); });
+  firstSwitchToKeys(child, script);
   script.then(800ms, [&] { child.figures["rss_kb"] = residentKb(); });
   const auto shownId = [&](int row) { return child.servers().customServers().at(row).id; };
   child.busyDuring(
@@ -392,25 +417,49 @@ void BM_ThousandKeysAgainstThree(benchmark::State& state) {
     for (const auto& [name, value] : many) {
       state.counters[name + "_1000"] = value;
     }
-    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms", "switch_cpu_ms"}) {
+    for (const char* name : {"rss_kb", "switch_ms", "switch_again_ms"}) {
       state.counters[std::string(name) + "_3"] = few.at(name);
     }
     state.counters["rss_ratio"] = many.at("rss_kb") / few.at("rss_kb");
-    state.counters["switch_cpu_ratio"] = many.at("switch_cpu_ms") / few.at("switch_cpu_ms");
   }
 }
 BENCHMARK(BM_ThousandKeysAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int benchPairs() {
+  const QByteArray pairsText = qgetenv("ZANVI_BENCH_PAIRS");
+  return pairsText.isEmpty() ? 9 : std::max(1, pairsText.toInt());
+}
+
+// The first switch's CPU moves by a third from one child to the next: children of each kind
+// are taken in turns, `ZANVI_BENCH_PAIRS` pairs, and the medians compared.
+void BM_FirstKeysSwitchThousandAgainstThree(benchmark::State& state) {
+  for (auto _ : state) {
+    std::map<int, std::vector<double>> cpu;
+    for (int pair = 0; pair < benchPairs(); ++pair) {
+      for (int keys : pair % 2 ? std::vector{1000, 3} : std::vector{3, 1000}) {
+        const auto figures = figuresOf(runChild({"switch", std::to_string(keys)}), "switch");
+        if (figures.empty()) {
+          state.SkipWithError("a child reported nothing");
+          return;
+        }
+        cpu[keys].push_back(figures.at("switch_cpu_ms"));
+      }
+    }
+    state.counters["switch_cpu_ms_3"] = median(cpu[3]);
+    state.counters["switch_cpu_ms_1000"] = median(cpu[1000]);
+    state.counters["switch_cpu_ratio"] = median(cpu[1000]) / median(cpu[3]);
+  }
+}
+BENCHMARK(BM_FirstKeysSwitchThousandAgainstThree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Home's idle figure is the mascot's frames, a percent or so of a core, and one child's figure
 // moves by a quarter with the machine: children of each kind are taken in turns (3 then 1 000,
 // then 1 000 then 3, ...), `ZANVI_BENCH_PAIRS` pairs (9 unless set: five still left a fifth
 // of spread), and the medians compared.
 void BM_HomeIdleThousandAgainstThree(benchmark::State& state) {
-  const QByteArray pairsText = qgetenv("ZANVI_BENCH_PAIRS");
-  const int pairs = pairsText.isEmpty() ? 9 : std::max(1, pairsText.toInt());
   for (auto _ : state) {
     std::map<int, std::vector<double>> idle;
-    for (int pair = 0; pair < pairs; ++pair) {
+    for (int pair = 0; pair < benchPairs(); ++pair) {
       for (int keys : pair % 2 ? std::vector{1000, 3} : std::vector{3, 1000}) {
         const auto figures = figuresOf(runChild({"home", std::to_string(keys)}), "home");
         if (figures.empty()) {
@@ -456,6 +505,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "home" && argc == 4) {
       return childHome(std::atoi(argv[3]));
+    }
+    if (mode == "switch" && argc == 4) {
+      return childSwitch(std::atoi(argv[3]));
     }
     return childImport();
   }
