@@ -37,6 +37,19 @@ VpnServerInfo customServerEntry(const CustomKey& key, const ParsedKey& parsed) {
   return info;
 }
 
+std::optional<std::pair<QString, int>> customEndpoint(const VpnServerInfo& entry) {
+  if (!entry.isCustom()) {
+    return std::nullopt;
+  }
+  const qsizetype colon = entry.country.lastIndexOf(u':');
+  bool ok = false;
+  const int port = colon > 0 ? entry.country.mid(colon + 1).toInt(&ok) : 0;
+  if (!ok || port <= 0 || port > 65535) {
+    return std::nullopt;
+  }
+  return std::pair(entry.country.left(colon), port);
+}
+
 QString customKeyId(const QString& link) {
   quint32 hash = 2166136261u;
   for (const char byte : link.toUtf8()) {

@@ -130,8 +130,16 @@ void ServerListModel::onRemoved(int row) {
 }
 
 void ServerListModel::onUpdated(int row) {
-  _entries[static_cast<std::size_t>(row)] = _servers.customServers()[static_cast<std::size_t>(row)];
+  VpnServerInfo& entry = _entries[static_cast<std::size_t>(row)];
+  const VpnServerInfo& now = _servers.customServers()[static_cast<std::size_t>(row)];
   const QModelIndex at = index(row);
+  if (entry == now) {
+    // The entry is the same, so its check answered: only what the answer shows changes, and
+    // a row in sight rebinds those alone (a check of all keys answers row after row).
+    emit dataChanged(at, at, {KeyTagsRole, NoAnswerRole});
+    return;
+  }
+  entry = now;
   emit dataChanged(at, at);
 }
 

@@ -263,11 +263,13 @@ QCoro::Task<void> ServersState::probeLatency(AuthState& auth, VpnService& vpn, b
 
 QCoro::Task<std::optional<int>> ServersState::probeOne(VpnServerInfo server) {
   try {
-    const ParsedKey parsed = KeyParser::parse(server.link.value_or(QString()).toStdString());
-    if (!_options.tcpProbe) {
+    // The entry was parsed when it was loaded: its host and port are read back, not parsed
+    // again for every check.
+    const auto endpoint = customEndpoint(server);
+    if (!endpoint || !_options.tcpProbe) {
       co_return std::nullopt;
     }
-    co_return co_await _options.tcpProbe(QString::fromStdString(parsed.host), parsed.port);
+    co_return co_await _options.tcpProbe(endpoint->first, endpoint->second);
   } catch (const std::exception& error) {
     diagnostic("probe " + server.id + " failed: " + failureText(error));
     co_return std::nullopt;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCoroTimer>
 
 #include "app/core/storage/app_prefs.h"
@@ -276,14 +278,21 @@ class ModelEvents {
                      [this](const QModelIndex&, int a, int b) { add("insert", a, b); });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &_context,
                      [this](const QModelIndex&, int a, int b) { add("remove", a, b); });
-    QObject::connect(
-        &model, &QAbstractItemModel::dataChanged, &_context,
-        [this](const QModelIndex& a, const QModelIndex& b) { add("change", a.row(), b.row()); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &_context,
+                     [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                       add("change", a.row(), b.row());
+                       changedRoles << roles;
+                     });
     QObject::connect(&model, &QAbstractItemModel::modelReset, &_context,
                      [this] { events << QStringLiteral("reset"); });
   }
-  QStringList take() { return std::exchange(events, {}); }
+  QStringList take() {
+    changedRoles.clear();
+    return std::exchange(events, {});
+  }
   QStringList events;
+  // Per change, the roles it names (none: every role).
+  QList<QList<int>> changedRoles;
 
  private:
   void add(const char* what, int first, int last) {
@@ -310,7 +319,17 @@ TEST_F(ServersStateTest, OwnKeyRowsChangeOneAtATime) {
       rows.data(rows.index(0), ServerListModel::KeyTagsRole).toList().last().value<RowTag>().text,
       QStringLiteral("42 ms"));
 
+  // A check of all keys: each answer changes only what the check shows of its row.
+  heard.take();
+  run(servers->probeCustom());
+  EXPECT_EQ(heard.events, QStringList({"change 0-0", "change 1-1", "change 2-2"}));
+  for (const QList<int>& roles : heard.changedRoles) {
+    EXPECT_EQ(roles, QList<int>({ServerListModel::KeyTagsRole, ServerListModel::NoAnswerRole}));
+  }
+
+  heard.take();
   run(servers->renameCustom(customKeyId(kLinkB), QStringLiteral("Office")));
+  EXPECT_EQ(heard.changedRoles, QList<QList<int>>{{}}) << "a renamed row changes as a whole";
   EXPECT_EQ(heard.take(), QStringList{"change 1-1"});
   EXPECT_EQ(rows.data(rows.index(1), ServerListModel::NameRole), QStringLiteral("Office"));
 
@@ -359,7 +378,9 @@ TEST_F(ServersStateTest, ChecksRunAFewAtATimeAndEachAnswerShowsAtOnce) {
   int running = 0;
   int most = 0;
   ServersStateOptions options;
-  options.tcpProbe = [&](QString, int) -> QCoro::Task<std::optional<int>> {
+  std::set<std::pair<QString, int>> asked;
+  options.tcpProbe = [&](QString host, int port) -> QCoro::Task<std::optional<int>> {
+    asked.emplace(host, port);
     most = std::max(most, ++running);
     co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     --running;
@@ -367,9 +388,12 @@ TEST_F(ServersStateTest, ChecksRunAFewAtATimeAndEachAnswerShowsAtOnce) {
   };
   ServersState state(*prefs, *keys, auth->api(), options);
   QStringList links;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 38; ++i) {
     links << QStringLiteral("vless://11111111-2222@h%1.example.com:443?security=tls#K%1").arg(i);
   }
+  // An IPv6 host and another protocol: each check asks for the host and port the key names.
+  links << QStringLiteral("vless://11111111-2222@[2001:db8::7]:8443?security=tls#Six")
+        << QStringLiteral("ss://YWVzLTI1Ni1nY206cGFzcw@c.example.com:8388#C");
   int answersWhileChecking = 0;
   QObject::connect(&state, &ServersState::customUpdated, &state,
                    [&] { answersWhileChecking += state.probingCustom() ? 1 : 0; });
@@ -381,6 +405,13 @@ TEST_F(ServersStateTest, ChecksRunAFewAtATimeAndEachAnswerShowsAtOnce) {
   EXPECT_EQ(most, ServersState::kProbeConcurrency);
   EXPECT_EQ(answersWhileChecking, 40) << "each row is updated when its answer comes";
   EXPECT_EQ(state.customLatency().size(), 40);
+  std::set<std::pair<QString, int>> named;
+  for (const QString& link : links) {
+    const ParsedKey parsed = KeyParser::parse(link.toStdString());
+    named.emplace(QString::fromStdString(parsed.host), parsed.port);
+  }
+  EXPECT_EQ(asked, named);
+  EXPECT_TRUE(asked.count({QStringLiteral("h7.example.com"), 443}));
 }
 
 struct DecodeCase {
