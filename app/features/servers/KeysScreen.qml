@@ -69,6 +69,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // No rows built ahead out of sight: opening the tab builds only what shows, and a scroll
+        // reuses the rows it leaves behind for the ones it brings in.
+        cacheBuffer: 0
         model: page.presenter.rows
         onCountChanged: if (page.refocusAt >= 0) refocus.restart()
         // No current row: the view would hand it the focus, away from the field being typed in.
