@@ -1,5 +1,6 @@
 // The smaller Win32 facilities: the instance mutexes, the data folders and
-// path rules, image paths, the run-once value and the elevated run.
+// path rules, image paths, a background thread's priority, the run-once value
+// and the elevated run.
 
 #include <windows.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "os/instance_lock.h"
 #include "os/process_info.h"
 #include "os/run_once.h"
+#include "os/thread_priority.h"
 #include "win32/win_test_support.h"
 
 namespace zanvi::os {
@@ -101,6 +104,17 @@ TEST(ProcessInfo, ImagePathsOfThisProcessAndAChild) {
   EXPECT_TRUE(samePath(*image, kHelper)) << *image;
   child.stop();
   EXPECT_EQ(processImagePath(0), std::nullopt);
+}
+
+TEST(ThreadPriority, LowersTheCallingThreadOnly) {
+  const int before = GetThreadPriority(GetCurrentThread());
+  int lowered = before;
+  std::thread([&] {
+    lowerCurrentThreadPriority();
+    lowered = GetThreadPriority(GetCurrentThread());
+  }).join();
+  EXPECT_EQ(lowered, THREAD_PRIORITY_BELOW_NORMAL);
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), before);
 }
 
 TEST(RunOnce, ValueIsWrittenFoundAndRemoved) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/core/diagnostics.h"
+#include "app/core/off_thread.h"
 #include "app/core/storage/secure_store_protection.h"
 
 #ifdef _WIN32
@@ -356,6 +357,7 @@ QCoro::Task<T> SecureStore::onWorker(std::function<T()> job) {
   QFuture<Outcome> future = promise->future();
   promise->start();
   _worker.start([promise, job = std::move(job)] {
+    enterBackground();
     Outcome outcome;
     try {
       outcome.value = job();
