@@ -31,3 +31,6 @@ set(ZANVI_DIAG_BLOCKED "https://www.instagram.com" CACHE STRING "Diagnosis: dome
 # not be built, and then ZANVI_REAL_CORE_ERROR says why (those tests fail with that text).
 set(ZANVI_REAL_CORE "" CACHE FILEPATH "The real sing-box program built by tools/build-core")
 set(ZANVI_REAL_CORE_ERROR "" CACHE STRING "Why tools/build-core could not build the real core")
+# Xray, the second real server of the real-core rig (tools/build-core --program xray).
+set(ZANVI_REAL_XRAY "" CACHE FILEPATH "Xray built by tools/build-core --program xray")
+set(ZANVI_REAL_XRAY_ERROR "" CACHE STRING "Why tools/build-core could not build Xray")

@@ -33,6 +33,26 @@ Json inbound(const RigServer& server, const std::string& type, int port, Json us
   return in;
 }
 
+// Xray's form of a vless inbound: `stream` is its transport and security.
+Json xrayVlessInbound(int port, const RigServer& server, const std::string& flow, Json stream) {
+  Json client{{"id", kRigUuid}};
+  if (!flow.empty()) {
+    client["flow"] = flow;
+  }
+  return Json{{"tag", "in-" + std::to_string(port)},
+              {"listen", server.listen},
+              {"port", port},
+              {"protocol", "vless"},
+              {"settings", Json{{"clients", Json::array({client})}, {"decryption", "none"}}},
+              {"streamSettings", std::move(stream)}};
+}
+
+Json xrayTls(const RigServer& server) {
+  return Json{{"serverName", server.host},
+              {"certificates", Json::array({Json{{"certificateFile", server.certificatePath},
+                                                 {"keyFile", server.keyPath}}})}};
+}
+
 std::string vmessLink(const RigServer& server, int port, const std::string& name,
                       const std::string& net, bool tls, const std::string& path) {
   Json m{{"v", "2"},
@@ -106,7 +126,16 @@ std::vector<ProtocolCase> protocolCases(const RigServer& server) {
     }
     if (!row.transport.is_null()) {
       c.inbound["transport"] = row.transport;
-      c.racyServer = row.transport["type"] == "httpupgrade";
+    }
+    if (!row.transport.is_null() && row.transport["type"] == "httpupgrade") {
+      Json stream{{"network", "httpupgrade"},
+                  {"httpupgradeSettings", Json{{"path", row.transport["path"]}}}};
+      if (row.tls) {
+        stream["security"] = "tls";
+        stream["tlsSettings"] = xrayTls(server);
+      }
+      c.server = ServerProgram::xray;
+      c.inbound = xrayVlessInbound(port, server, "", std::move(stream));
     }
     cases.push_back(std::move(c));
     ++port;
@@ -119,15 +148,16 @@ std::vector<ProtocolCase> protocolCases(const RigServer& server) {
         "vless://" + std::string(kRigUuid) + at + std::to_string(port) +
             "?type=tcp&security=reality&flow=xtls-rprx-vision&fp=chrome&sni=" + server.host +
             "&pbk=" + kRealityPublic + "&sid=" + kRealityShortId + "#vless_reality_vision",
-        inbound(server, "vless", port, visionUser)};
-    c.inbound["tls"] =
-        Json{{"enabled", true},
-             {"server_name", server.host},
-             {"reality",
-              Json{{"enabled", true},
-                   {"handshake", Json{{"server", server.listen}, {"server_port", kFirstPort + 1}}},
-                   {"private_key", kRealityPrivate},
-                   {"short_id", Json::array({kRealityShortId})}}}};
+        xrayVlessInbound(
+            port, server, "xtls-rprx-vision",
+            Json{{"network", "tcp"},
+                 {"security", "reality"},
+                 {"realitySettings", Json{{"target", std::string(server.listen) + ":" +
+                                                         std::to_string(kFirstPort + 1)},
+                                          {"serverNames", Json::array({server.host})},
+                                          {"privateKey", kRealityPrivate},
+                                          {"shortIds", Json::array({kRealityShortId})}}}})};
+    c.server = ServerProgram::xray;
     cases.push_back(std::move(c));
     ++port;
   }

@@ -19,16 +19,23 @@ struct RigServer {
   std::string keyPath;
 };
 
+// Which real server answers a row. Xray, the servers most operators run, answers where the
+// core's own server side fails now and then on its own:
+// - HTTP upgrade: the core's server loses the first byte a client sends when it arrives between
+//   the server's 101 answer and its taking over of the connection (Go's HTTP server reads one
+//   byte ahead to watch for a close, and the core drops what was read ahead; its log says
+//   "unknown version: 95", the key's second byte). Xray reads the upgrade request itself and
+//   nothing after it; a client speaks only once it has the 101 answer, so nothing is read ahead.
+// - REALITY with vision: the core's server took about one connection in ten from the core's own
+//   client for a stranger's ("REALITY: processed invalid connection") or broke a transfer off.
+enum class ServerProgram { singBox, xray };
+
 struct ProtocolCase {
   std::string name;  // a test name: letters, digits and '_'
   int port = 0;      // the server's inbound port
   std::string link;
-  nlohmann::json inbound;
-  // The core's HTTP-upgrade server loses the first byte a client sends when it arrives while
-  // the server hands the connection over (Go's HTTP server has read it ahead; the core drops
-  // what was read ahead, and logs "unknown version: 95"): a fault of the rig's server side,
-  // not of the client under test, seen in about one transfer of seven.
-  bool racyServer = false;
+  nlohmann::json inbound;  // in the server program's own configuration format
+  ServerProgram server = ServerProgram::singBox;
 };
 
 std::vector<ProtocolCase> protocolCases(const RigServer& server);

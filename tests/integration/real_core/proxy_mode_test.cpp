@@ -122,16 +122,7 @@ std::string ProxyMode::carryRealBytes(const ProtocolCase& row) {
 }
 
 TEST_P(ProxyMode, ConnectsCarriesBytesCountsThemAndCleansUp) {
-  const int attempts = GetParam().racyServer ? 3 : 1;
-  std::string failure;
-  for (int attempt = 1; attempt <= attempts; ++attempt) {
-    failure = carryRealBytes(GetParam());
-    if (failure.empty()) {
-      break;
-    }
-    std::cerr << "attempt " << attempt << ": " << failure << "\n" << consoleText();
-  }
-  EXPECT_EQ(failure, "");
+  EXPECT_EQ(carryRealBytes(GetParam()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ProxyMode, ::testing::ValuesIn(protocolCases(RigServer{})),

@@ -1,7 +1,8 @@
 #pragma once
 
-// The real sing-box that tools/build-core built for this build tree. Tests that need it fail,
-// never skip, when it is missing: with the reason the build script gave.
+// The real sing-box that tools/build-core built for this build tree, and Xray, the other real
+// server the rig runs for some rows. Tests that need them fail, never skip, when one is
+// missing: with the reason the build script gave.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,18 +16,31 @@ inline const std::string& corePath() {
   return path;
 }
 
-// Empty when the core is there; else why it is not.
-inline std::string coreMissing() {
-  if (!corePath().empty() && access(corePath().c_str(), X_OK) == 0) {
+inline const std::string& xrayPath() {
+  static const std::string path = REAL_XRAY_PATH;
+  return path;
+}
+
+// Empty when the program is there; else why it is not.
+inline std::string programMissing(const std::string& name, const std::string& path, std::string why,
+                                  const std::string& how) {
+  if (!path.empty() && access(path.c_str(), X_OK) == 0) {
     return {};
   }
-  std::string why = REAL_CORE_ERROR;
   if (why.empty()) {
-    why = corePath().empty() ? "the build was configured without it"
-                             : corePath() + " is not an executable file";
+    why =
+        path.empty() ? "the build was configured without it" : path + " is not an executable file";
   }
-  return "the real sing-box is not available (" + why +
-         "); tools/build-core builds it and tools/dev test passes it to the build";
+  return "the real " + name + " is not available (" + why + "); " + how +
+         " builds it and tools/dev test passes it to the build";
+}
+
+inline std::string coreMissing() {
+  return programMissing("sing-box", corePath(), REAL_CORE_ERROR, "tools/build-core");
+}
+
+inline std::string xrayMissing() {
+  return programMissing("Xray", xrayPath(), REAL_XRAY_ERROR, "tools/build-core --program xray");
 }
 
 }  // namespace zanvi::realcore

@@ -173,8 +173,12 @@ bool Rig::makeCertificates() {
 bool Rig::startServer() {
   cases_ = protocolCases(server_);
   nlohmann::json inbounds = nlohmann::json::array();
+  nlohmann::json xrayInbounds = nlohmann::json::array();
   for (const ProtocolCase& c : cases_) {
-    inbounds.push_back(c.inbound);
+    (c.server == ServerProgram::xray ? xrayInbounds : inbounds).push_back(c.inbound);
+  }
+  if (!xrayInbounds.empty() && !startXray(xrayInbounds)) {
+    return false;
   }
   const nlohmann::json config{
       {"log", {{"level", "info"}, {"timestamp", true}}},
@@ -198,6 +202,28 @@ bool Rig::startServer() {
       std::vector<std::string>{"ip", "netns", "exec", serverNs_, TRACE_HOST_PATH, kServerAddress,
                                std::to_string(kTracePort), kTraceLocation},
       folder_ + "/trace.log");
+  return true;
+}
+
+bool Rig::startXray(const nlohmann::json& inbounds) {
+  if (std::string missing = xrayMissing(); !missing.empty()) {
+    return fail(missing);
+  }
+  // The direct outbound resolves through the system, which in the server namespace reads the
+  // rig's hosts file.
+  const nlohmann::json config{
+      {"log", {{"loglevel", "info"}}},
+      {"inbounds", inbounds},
+      {"outbounds", nlohmann::json::array({{{"protocol", "freedom"}, {"tag", "direct"}}})}};
+  const std::string configPath = folder_ + "/xray.json";
+  std::ofstream(configPath) << config.dump(2);
+  RunResult check = run({xrayPath(), "run", "-test", "-c", configPath});
+  if (check.exitCode != 0) {
+    return fail("rig: the Xray configuration does not pass its check: " + check.output);
+  }
+  xray_ = std::make_unique<Child>(std::vector<std::string>{"ip", "netns", "exec", serverNs_,
+                                                           xrayPath(), "run", "-c", configPath},
+                                  xrayLog());
   return true;
 }
 
@@ -237,9 +263,10 @@ bool Rig::waitForServer() {
     return true;
   };
   while (!ready()) {
-    if (!core_->alive() || !trace_->alive() || std::chrono::steady_clock::now() > limit) {
-      return fail("rig: the server side did not come up; its log:\n" + readAll(serverLog()) +
-                  readAll(folder_ + "/trace.log"));
+    if (!core_->alive() || (xray_ && !xray_->alive()) || !trace_->alive() ||
+        std::chrono::steady_clock::now() > limit) {
+      return fail("rig: the server side did not come up; its logs:\n" + readAll(serverLog()) +
+                  readAll(xrayLog()) + readAll(folder_ + "/trace.log"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds{20});
   }
@@ -260,6 +287,7 @@ bool Rig::anyDefaultRoute() const {
 
 void Rig::tearDown() {
   core_.reset();
+  xray_.reset();
   trace_.reset();
   std::error_code ignored;
   std::vector<std::string> inOriginalMounts;

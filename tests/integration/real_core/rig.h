@@ -1,11 +1,12 @@
 #pragma once
 
 // The real-core rig: two network namespaces made for one test process and joined by a veth
-// pair (client 192.0.2.1, server 192.0.2.2, no default route in either), the real core as the
-// VPN server with one inbound per protocol row, and the target host on the server side. The
-// test process itself moves into the client namespace, with the rig's hosts file, so the
-// host module and the proxy core it starts live there. Everything goes when the rig does,
-// also after a failed case; namespaces of a test process that died are removed by the next.
+// pair (client 192.0.2.1, server 192.0.2.2, no default route in either), the real core (or
+// Xray, where a row says so) as the VPN server with one inbound per protocol row, and the target
+// host on the server side. The test process itself moves into the client namespace, with the rig's
+// hosts file, so the host module and the proxy core it starts live there. Everything goes when the
+// rig does, also after a failed case; namespaces of a test process that died are removed by the
+// next.
 
 #include <memory>
 #include <string>
@@ -40,7 +41,9 @@ class Rig {
   const RigServer& server() const { return server_; }
   const std::vector<ProtocolCase>& cases() const { return cases_; }
   const std::string& folder() const { return folder_; }
+  // The server side's logs: the core's, then Xray's.
   std::string serverLog() const { return folder_ + "/server.log"; }
+  std::string xrayLog() const { return folder_ + "/xray.log"; }
   std::string traceOrigin() const;
 
   // Whether a namespace of the rig has a default route (it never should).
@@ -50,6 +53,7 @@ class Rig {
   bool setUp();
   bool makeCertificates();
   bool startServer();
+  bool startXray(const nlohmann::json& inbounds);
   bool enterClientNamespace();
   bool waitForServer();
   bool fail(std::string why);
@@ -63,6 +67,7 @@ class Rig {
   RigServer server_;
   std::vector<ProtocolCase> cases_;
   std::unique_ptr<Child> core_;
+  std::unique_ptr<Child> xray_;
   std::unique_ptr<Child> trace_;
 };
 

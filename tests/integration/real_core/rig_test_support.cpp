@@ -128,12 +128,16 @@ std::string RigTest::consoleText() const {
 }
 
 std::string RigTest::serverLog() const {
-  std::ifstream in(theRig()->serverLog());
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string all = text.str();
-  // The tail is what tells about this case.
-  return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
+  std::string both;
+  for (const std::string& path : {theRig()->serverLog(), theRig()->xrayLog()}) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    // The tail is what tells about this case.
+    both += all.size() > 4000 ? all.substr(all.size() - 4000) : all;
+  }
+  return both;
 }
 
 }  // namespace zanvi::realcore
