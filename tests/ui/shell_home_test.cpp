@@ -82,6 +82,25 @@ TEST_F(ShellHome, ConnectsAndDisconnectsADemoServerFromTheHomeScreen) {
   EXPECT_EQ(consoleTexts().constLast(), QStringLiteral("protection off"));
 }
 
+// The drawn console, not only the log: each new line reaches the rows in sight and the
+// screen reader while the home screen is shown, at a large and at the smallest window.
+TEST_F(ShellHome, TheDrawnConsoleTakesEachLineWhileShown) {
+  boot(QStringLiteral("en"));
+  for (const QSize size : {QSize(1280, 800), QSize(880, 620)}) {
+    resize(size.width(), size.height());
+    const QString line = QStringLiteral("a line for %1 px").arg(size.width());
+    root().console().warn(line);
+    settle();
+    EXPECT_EQ(drawnConsoleTexts().constLast(), line) << drawnConsoleTexts().join('|').toStdString();
+    ASSERT_FALSE(drawnConsoleNames().isEmpty());
+    EXPECT_TRUE(drawnConsoleNames().constLast().endsWith(QStringLiteral(" ~ ") + line))
+        << drawnConsoleNames().constLast().toStdString();
+  }
+  connectToDemo();
+  EXPECT_EQ(drawnConsoleTexts().constLast(), QStringLiteral("protection on · de-fra-1 · demo"))
+      << drawnConsoleTexts().join('|').toStdString();
+}
+
 TEST_F(ShellHome, TheHomeScreenAnimatesOnlyWhileItIsSeen) {
   boot(QStringLiteral("en"));
   root().prefs().setAnimations(true);

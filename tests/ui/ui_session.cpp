@@ -1,5 +1,6 @@
 #include "ui_session.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QQmlApplicationEngine>
@@ -141,6 +142,50 @@ void UiSession::advance(std::chrono::milliseconds total, std::chrono::millisecon
     clock_.advance(step);
     settle(2);
   }
+}
+
+namespace {
+
+// Each visible item under `item` named `name`, in drawing order.
+void collectNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+  if (item == nullptr || !item->isVisible()) {
+    return;
+  }
+  if (item->objectName() == name) {
+    found << item;
+  }
+  for (QQuickItem* child : item->childItems()) {
+    collectNamed(child, name, found);
+  }
+}
+
+}  // namespace
+
+QStringList UiSession::drawnConsoleTexts() const {
+  QList<QQuickItem*> items;
+  collectNamed(find(QStringLiteral("consolePanel")), QStringLiteral("consoleText"), items);
+  QStringList texts;
+  for (QQuickItem* item : items) {
+    if (item->opacity() > 0 && item->parentItem()->opacity() > 0) {
+      texts << item->property("text").toString();
+    }
+  }
+  return texts;
+}
+
+QStringList UiSession::drawnConsoleNames() const {
+  QAccessible::setActive(true);
+  QList<QQuickItem*> items;
+  collectNamed(find(QStringLiteral("consolePanel")), QStringLiteral("consoleRow"), items);
+  QStringList names;
+  for (QQuickItem* item : items) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+    const QString name = node != nullptr ? node->text(QAccessible::Name) : QString();
+    if (!name.isEmpty()) {
+      names << name;
+    }
+  }
+  return names;
 }
 
 QStringList UiSession::consoleTexts() const {

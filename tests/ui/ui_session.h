@@ -48,7 +48,11 @@ class UiSession {
   // Moves the manual clock on in steps, letting the event loop run between them.
   void advance(std::chrono::milliseconds total,
                std::chrono::milliseconds step = std::chrono::milliseconds(100));
+  // The console's entries as the log holds them, and its lines as the home screen draws them
+  // (the texts and the screen reader's names of the rows in sight).
   QStringList consoleTexts() const;
+  QStringList drawnConsoleTexts() const;
+  QStringList drawnConsoleNames() const;
 
   // Set before boot: the backend's address (empty: one that refuses at once).
   std::string backendBaseUrl;

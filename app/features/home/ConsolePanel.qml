@@ -11,9 +11,10 @@ Rectangle {
     property bool wide: false
     // The cursor blinks only while the home screen is seen.
     property bool shown: true
-    readonly property int count: presenter.consoleCount(wide)
-    // The entries as consoleLine records (Qt 6.4 declares no list of value types).
-    readonly property var lines: { ConsoleLog.entries; presenter.mode; return presenter.consoleLines(count) }
+    readonly property int count: wide ? presenter.wideConsoleCount : presenter.narrowConsoleCount
+    // The entries as consoleLine records (Qt 6.4 declares no list of value types). Bound to the
+    // presenter's properties, so that each new line redraws the rows.
+    readonly property var lines: presenter.consoleTail.slice(-count)
     // What an empty row shows.
     property consoleLine blank
     // Wide: padded with empty rows to n, so the panel keeps its height.
@@ -47,9 +48,10 @@ Rectangle {
         }
         // A fixed set of rows (the most any layout shows), so new lines never rebuild them.
         Repeater {
-            model: 10
+            model: panel.presenter.wideConsoleCount
             Row {
                 id: line
+                objectName: "consoleRow"
                 required property int index
                 readonly property bool filled: index < panel.lines.length
                 readonly property consoleLine entry: filled ? panel.lines[index] : panel.blank

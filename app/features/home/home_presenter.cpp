@@ -408,9 +408,9 @@ QString HomePresenter::accountSubline() const {
   return (L::t("тариф ", "plan ") + (plan.isEmpty() ? QStringLiteral("free") : plan)).toUpper();
 }
 
-QVariantList HomePresenter::consoleLines(int n) const {
+QVariantList HomePresenter::consoleTail() const {
   static const char* const kMarks[] = {"·", "+", "~", "!"};
-  const QList<ConsoleEntry> entries = _console.tail(n);
+  const QList<ConsoleEntry> entries = _console.tail(kWideConsoleCount);
   QVariantList lines;
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const ConsoleEntry& entry = entries[i];
@@ -422,10 +422,7 @@ QVariantList HomePresenter::consoleLines(int n) const {
   return lines;
 }
 
-int HomePresenter::consoleCount(bool wide) const {
-  if (wide) {
-    return 10;
-  }
+int HomePresenter::narrowConsoleCount() const {
   return modeValue() == Mode::Connected ? 4 : 6;
 }
 

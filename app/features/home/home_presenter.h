@@ -37,6 +37,8 @@ struct ConsoleLine {
   bool warning = false;
   bool failure = false;
   bool newest = false;
+
+  friend bool operator==(const ConsoleLine&, const ConsoleLine&) = default;
 };
 
 // Everything the home screen and the shell's status block show, derived from the shared
@@ -68,6 +70,11 @@ class HomePresenter : public QObject {
   Q_PROPERTY(bool guest READ guest NOTIFY guestChanged)
   Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY accountTitleChanged)
   Q_PROPERTY(QString accountSubline READ accountSubline NOTIFY accountSublineChanged)
+  // The console's last lines, as many as the widest layout shows, each a ConsoleLine, and how
+  // many of them the narrow layout shows now.
+  Q_PROPERTY(QVariantList consoleTail READ consoleTail NOTIFY consoleTailChanged)
+  Q_PROPERTY(int narrowConsoleCount READ narrowConsoleCount NOTIFY narrowConsoleCountChanged)
+  Q_PROPERTY(int wideConsoleCount READ wideConsoleCount CONSTANT)
 
  public:
   // What the screen shows of the connection (QML compares by HomePresenter.Connected etc.).
@@ -121,10 +128,11 @@ class HomePresenter : public QObject {
   QString accountTitle() const;
   QString accountSubline() const;
 
-  // The last n console entries, oldest first, each a ConsoleLine.
-  Q_INVOKABLE QVariantList consoleLines(int n) const;
-  // n for the layout: 10 wide; narrow 4 when connected, 6 otherwise.
-  Q_INVOKABLE int consoleCount(bool wide) const;
+  static constexpr int kWideConsoleCount = 10;
+  QVariantList consoleTail() const;
+  int wideConsoleCount() const { return kWideConsoleCount; }
+  // 4 when connected, 6 otherwise.
+  int narrowConsoleCount() const;
   // The main button: connect, cancel, retry or disconnect by mode, for the view `item`.
   Q_INVOKABLE void mainAction(QObject* item);
   // The server chip: to the Servers tab while a server may be picked.
@@ -160,6 +168,8 @@ class HomePresenter : public QObject {
   void guestChanged();
   void accountTitleChanged();
   void accountSublineChanged();
+  void consoleTailChanged();
+  void narrowConsoleCountChanged();
 
  private slots:
   // Reads every property anew and signals only those whose value moved: a source's change
