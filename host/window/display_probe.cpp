@@ -13,12 +13,12 @@ namespace zanvi::host {
 
 namespace {
 
+#ifndef _WIN32
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
 }
 
-#ifndef _WIN32
 bool socketAccepts(const std::string& path, bool abstract) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -25,8 +25,9 @@ class CustomKeysStore {
  public:
   static constexpr const char* kStoreKey = "dededevo_custom_keys";
 
-  explicit CustomKeysStore(SecureStore& store,
-                           std::function<QDateTime()> now = &QDateTime::currentDateTime)
+  explicit CustomKeysStore(
+      SecureStore& store,
+      std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); })
       : _store(store), _now(std::move(now)) {}
 
   // A missing, empty or damaged value reads as an empty list (and is left as it is).

@@ -35,7 +35,7 @@ using TcpProbe = std::function<QCoro::Task<std::optional<int>>(QString host, int
 struct ServersStateOptions {
   TcpProbe tcpProbe;  // none: custom keys get no latency
   std::chrono::milliseconds subscriptionTimeout{15000};
-  std::function<QDateTime()> now = &QDateTime::currentDateTime;
+  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
 // The catalogue of everything the user can connect to: the operator's network servers, the
