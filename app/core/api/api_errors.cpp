@@ -26,10 +26,12 @@ bool isNetworkFailure(const std::exception& error) {
 }
 
 QString noInternetText() {
-  // The hyphen in Wi-Fi is a non-breaking one (U+2011), so the name never wraps.
-  return L::t(
-      QStringLiteral("Нет интернета на телефоне. Включите Wi\u2011Fi или мобильные данные."),
-      QStringLiteral("No internet on this phone. Turn on Wi\u2011Fi or mobile data."));
+  // A computer's words: a cable or Wi-Fi, not mobile data. The hyphen in Wi-Fi is a
+  // non-breaking one (U+2011), so the name never wraps.
+  return L::t(QStringLiteral("Нет интернета на этом компьютере. Проверьте сетевой кабель или "
+                             "Wi\u2011Fi."),
+              QStringLiteral("No internet on this computer. Check the network cable or "
+                             "Wi\u2011Fi."));
 }
 
 QString failureText(const std::exception& error) {

@@ -82,7 +82,7 @@ TEST_F(AuthStateTest, OfflineSignInSaysSoAndLogsTheFailure) {
   run(offline.registerWithEmail(QStringLiteral("a@b.c"), QStringLiteral("pw")));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(offline.errorText(),
-            QStringLiteral("No internet on this phone. Turn on Wi‑Fi or mobile data."));
+            QStringLiteral("No internet on this computer. Check the network cable or Wi‑Fi."));
   // The system's own words about the lookup, which name the host.
   EXPECT_THAT(log, HasSubstr("[ZanviVPN] _authRequest(/auth/register) failed: "));
   EXPECT_THAT(log, HasSubstr("no-such-host.invalid"));

@@ -306,7 +306,7 @@ TEST_P(KeyFailures, BecomeErrorsLinesAndMessages) {
   EXPECT_EQ(host.count("connect"), 0);
 }
 
-const QString kNoInternet = "No internet on this phone. Turn on Wi\u2011Fi or mobile data.";
+const QString kNoInternet = "No internet on this computer. Check the network cable or Wi\u2011Fi.";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyFailures,
@@ -416,7 +416,7 @@ TEST(HumanizeError, PicksTheFirstMatchingRow) {
   }
   L::init(QStringLiteral("ru"));
   EXPECT_EQ(humanizeError(NetworkFailure(NetworkFailureKind::hostLookup, "x", "api.test")),
-            "Нет интернета на телефоне. Включите Wi\u2011Fi или мобильные данные.");
+            "Нет интернета на этом компьютере. Проверьте сетевой кабель или Wi\u2011Fi.");
   L::init(QStringLiteral("en"));
 }
 
