@@ -10,6 +10,7 @@
 #include "app/core/diagnostics.h"
 #include "app/core/l10n/l.h"
 #include "app/core/one_shot.h"
+#include "app/core/vpn/fault_texts.h"
 #include "channel/desktop_vless_protocol.h"
 #include "core_launch/core_program.h"
 #include "engine/build_settings.h"
@@ -44,13 +45,6 @@ std::optional<qint64> wholeNumber(const channel::Value& value) {
     return *i;
   }
   return std::nullopt;
-}
-
-// A line of the core's log that reports a failed dial to the key's server.
-const QRegularExpression& dialFailurePattern() {
-  static const QRegularExpression pattern(QStringLiteral(
-      R"(using outbound/\w+\[proxy\]: dial tcp ([\d.:\[\]a-f]+): (?:connect: )?(i/o timeout|connection refused|no route to host))"));
-  return pattern;
 }
 
 const QRegularExpression& logStampPattern() {
@@ -114,19 +108,6 @@ QString checkFailedLine(const std::optional<QString>& detail) {
   return L::t(QStringLiteral("проверка: трафик не проходит ("),
               QStringLiteral("check: no traffic (")) +
          detail.value_or(QString()) + QLatin1Char(')');
-}
-
-QString checkFailedText(bool keyServerDown) {
-  if (keyServerDown) {
-    return L::t(QStringLiteral("Сервер этого ключа не отвечает. Соединение снято, интернет "
-                               "вернулся."),
-                QStringLiteral("This key's server is not responding. The connection was "
-                               "dropped, internet is back."));
-  }
-  return L::t(QStringLiteral("Туннель поднялся, но трафик через него не идёт. Соединение "
-                             "снято, интернет вернулся."),
-              QStringLiteral("The tunnel came up but no traffic passes through it. The "
-                             "connection was dropped, internet is back."));
 }
 
 ProxyEndpoint localProxy() {
@@ -239,7 +220,8 @@ QCoro::Task<void> DesktopVlessService::connect(ConnectRequest request) {
   _exitText.reset();
   _bytesUp = _bytesDown = 0;
   _dialFailures = 0;
-  _keyServerDown = false;
+  _fault.reset();
+  _crash.reset();
   _connectedAt.reset();
   _tick.reset();  // no redraws or stats polls of an earlier connection while this one starts
   const std::uint64_t attempt = ++_attempt;
@@ -449,7 +431,20 @@ QCoro::Task<void> DesktopVlessService::verify(std::uint64_t attempt) {
   if (!self || !stillConnected(attempt)) {
     co_return;
   }
-  co_await failAndStop(checkFailedText(_keyServerDown));
+  co_await failAndStop(failedCheckText(check.miss));
+}
+
+QString DesktopVlessService::failedCheckText(TunnelCheckMiss miss) {
+  // No line of the core said why: how the check's request went tells a server that took the
+  // key and closed at once (what servers do with a key they do not know) from a silent one.
+  if (!_fault && miss != TunnelCheckMiss::other && miss != TunnelCheckMiss::none) {
+    _fault = CoreLogFault{miss == TunnelCheckMiss::noAnswer ? ConnectionFault::serverSilent
+                                                            : ConnectionFault::keyRefused,
+                          {},
+                          {}};
+    log(fault_texts::line(*_fault), ConsoleTone::err);
+  }
+  return fault_texts::failure(_fault.value_or(CoreLogFault{}));
 }
 
 QCoro::Task<void> DesktopVlessService::failAndStop(QString text) {
@@ -540,6 +535,9 @@ void DesktopVlessService::onHostEvent(const std::string& method, const channel::
                 QStringLiteral("Ядро завершилось (код %1). Смотрите консоль на главной.").arg(code),
                 QStringLiteral("The core exited (code %1). See the console on the home screen.")
                     .arg(code));
+  if (_crash) {
+    *_errorMessage += QLatin1Char('\n') + _crash->summary();
+  }
   _connectedAt.reset();
   emit changed();
 }
@@ -549,33 +547,71 @@ void DesktopVlessService::onCoreLog(const QString& raw) {
   if (line.isEmpty()) {
     return;
   }
+  if (readCrashLine(line)) {
+    return;
+  }
   const QString lower = line.toLower();
   const bool bad = lower.contains(QLatin1String("error")) || lower.contains(QLatin1String("fatal"));
   QString shown = line;
   shown.remove(logStampPattern());
+  if (isMissingDefaultInterface(line)) {
+    // Logged as an error, yet the core goes on: it matters only if the check fails.
+    log(QStringLiteral("core: ") + shown, ConsoleTone::info);
+    log(fault_texts::noDefaultRouteLine(), ConsoleTone::info);
+    return;
+  }
   log(QStringLiteral("core: ") + shown, bad ? ConsoleTone::err : ConsoleTone::warn);
-  diagnoseDial(line);
+  diagnose(line);
 }
 
-void DesktopVlessService::diagnoseDial(const QString& line) {
-  const QRegularExpressionMatch match = dialFailurePattern().match(line);
-  if (!match.hasMatch()) {
+bool DesktopVlessService::readCrashLine(const QString& line) {
+  if (!_crash) {
+    if (!isCrashHeader(line)) {
+      return false;
+    }
+    _crash = CrashReport{line, {}, {}};
+    log(QStringLiteral("core: ") + line, ConsoleTone::err);
+    return true;
+  }
+  // The host's own words about the exit come through; the dump's other lines would push every
+  // earlier line out of the console.
+  if (line.startsWith(QLatin1String("ERROR "))) {
+    return false;
+  }
+  if (_crash->frame.isEmpty()) {
+    if (isCrashFrame(line)) {
+      _crash->frame = line.left(line.lastIndexOf(QLatin1Char('(')));
+    }
+    return true;
+  }
+  if (_crash->location.isEmpty()) {
+    _crash->location = line.section(QStringLiteral(" +0x"), 0, 0);
+    log(QStringLiteral("core: ") + fault_texts::crashFrame(_crash->frame, _crash->location),
+        ConsoleTone::err);
+  }
+  return true;
+}
+
+QString DesktopVlessService::CrashReport::summary() const {
+  return fault_texts::crashSummary(header, frame, location);
+}
+
+void DesktopVlessService::diagnose(const QString& line) {
+  const std::optional<CoreLogFault> fault = readCoreLogFault(line);
+  if (!fault) {
     return;
   }
-  ++_dialFailures;
-  if (_dialFailures < 3 || _keyServerDown) {
-    return;
+  if (fault->fault == ConnectionFault::keyServerDown) {
+    // One failed dial can be the network's moment; the third is the server.
+    ++_dialFailures;
+    if (_dialFailures < 3 || (_fault && _fault->fault == ConnectionFault::keyServerDown)) {
+      return;
+    }
+  } else if (_fault) {
+    return;  // the first cause is the one the user reads
   }
-  _keyServerDown = true;
-  const QString address = match.captured(1);
-  log(L::t(QStringLiteral("сервер ключа не отвечает: ") + address +
-               QStringLiteral(" · с этого интернета он недоступен (блокировка провайдера или "
-                              "сервер выключен). в happ/outline он работает только поверх "
-                              "другого vpn"),
-           QStringLiteral("key server not responding: ") + address +
-               QStringLiteral(" · unreachable from this network (ISP block or server down). in "
-                              "happ/outline it only works on top of another vpn")),
-      ConsoleTone::err);
+  _fault = fault;
+  log(fault_texts::line(*fault), ConsoleTone::err);
 }
 
 }  // namespace zanvi

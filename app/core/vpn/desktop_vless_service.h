@@ -15,6 +15,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/vpn/console_log.h"
+#include "app/core/vpn/core_log_faults.h"
 #include "app/core/vpn/desktop_bridge.h"
 #include "app/core/vpn/desktop_channel.h"
 #include "app/core/vpn/tunnel_check.h"
@@ -81,7 +82,11 @@ class DesktopVlessService : public VpnService {
   void startTick();
   void onHostEvent(const std::string& method, const channel::Value& arg);
   void onCoreLog(const QString& line);
-  void diagnoseDial(const QString& line);
+  // Takes the lines of a crash report: its head is said, the rest of the dump is not.
+  bool readCrashLine(const QString& line);
+  void diagnose(const QString& line);
+  // The failure text after the last failed check, by the cause the core's log gave.
+  QString failedCheckText(TunnelCheckMiss miss);
   void fail(QString text);
   void setPhase(ConnectPhase phase);
 
@@ -105,7 +110,15 @@ class DesktopVlessService : public VpnService {
   qint64 _bytesDown = 0;
   bool _statsInFlight = false;
   int _dialFailures = 0;
-  bool _keyServerDown = false;
+  std::optional<CoreLogFault> _fault;  // the first cause the core's log gave, since the connect
+  // The head of a crashing core's report: its first line and the first frame with its place.
+  struct CrashReport {
+    QString header;
+    QString frame;
+    QString location;
+    QString summary() const;
+  };
+  std::optional<CrashReport> _crash;
   std::unique_ptr<Clock::Ticker> _tick;
 };
 

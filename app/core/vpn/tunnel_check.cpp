@@ -24,14 +24,29 @@ QString transportDetail(const NetworkFailure& failure) {
   return message.isEmpty() ? QStringLiteral("нет соединения") : message;
 }
 
-TunnelCheck failed(QString detail) {
-  return TunnelCheck{false, {}, {}, std::move(detail)};
+TunnelCheck failed(QString detail, TunnelCheckMiss miss = TunnelCheckMiss::other) {
+  return TunnelCheck{false, {}, {}, std::move(detail), miss};
+}
+
+// The local core answers 502 when the server gave it nothing back; through a CONNECT tunnel
+// the same shows as a connection closed before or during the target's TLS handshake.
+TunnelCheckMiss missOf(const NetworkFailure& failure) {
+  switch (failure.kind()) {
+    case NetworkFailureKind::timedOut:
+      return TunnelCheckMiss::noAnswer;
+    case NetworkFailureKind::closedEarly:
+    case NetworkFailureKind::tls:
+      return TunnelCheckMiss::dropped;
+    default:
+      return TunnelCheckMiss::other;
+  }
 }
 
 // Kept out of the coroutine below: GCC 12 rejects QStringLiteral inside coroutine bodies.
 TunnelCheck fromAnswer(const HttpResponse& response) {
   if (response.status != 200 && response.status != 204) {
-    return failed(NetworkFailure::httpStatus(response.status).message());
+    return failed(NetworkFailure::httpStatus(response.status).message(),
+                  response.status == 502 ? TunnelCheckMiss::dropped : TunnelCheckMiss::other);
   }
   // A trace answer is a few lines; anything past the cap is a portal or some other page.
   if (response.truncated) {
@@ -74,7 +89,7 @@ QCoro::Task<TunnelCheck> probe(QUrl url, std::chrono::milliseconds limit,
     co_return fromAnswer(response);
   } catch (const NetworkFailure& failure) {
     client.close();
-    co_return failed(transportDetail(failure));
+    co_return failed(transportDetail(failure), missOf(failure));
   } catch (const std::exception& failure) {
     client.close();
     co_return failed(QString::fromStdString(failure.what()));

@@ -10,12 +10,21 @@
 
 namespace zanvi {
 
+// How a failed check went: what tells a refused key from a silent server.
+enum class TunnelCheckMiss {
+  none,
+  noAnswer,  // a time limit ran out
+  dropped,   // the connection was closed with no answer (through the core: its "502")
+  other,     // any other failure
+};
+
 // The outcome of one check that traffic really leaves through the tunnel.
 struct TunnelCheck {
   bool ok = false;
   std::optional<QString> ip{};
   std::optional<QString> location{};  // the exit's location code
   std::optional<QString> detail{};    // why it failed (Russian only)
+  TunnelCheckMiss miss = TunnelCheckMiss::none;
 
   // ip and location, those present, joined by " · ".
   QString exit() const;
