@@ -202,10 +202,13 @@ bool AppRoot::open() {
   // Started here, finished later: see loadStores.
   [[maybe_unused]] auto stores = loadStores();
   DesktopVlessService::Ports vpnPorts;
-  vpnPorts.checkTunnel =
-      [targets = TunnelCheckTargets::of(_options.settings)](std::optional<ProxyEndpoint> proxy) {
-        return checkTunnel(targets, std::move(proxy));
-      };
+  vpnPorts.checkTunnel = _options.checkTunnel;
+  if (!vpnPorts.checkTunnel) {
+    vpnPorts.checkTunnel =
+        [targets = TunnelCheckTargets::of(_options.settings)](std::optional<ProxyEndpoint> proxy) {
+          return checkTunnel(targets, std::move(proxy));
+        };
+  }
   o.realVpn = std::make_unique<DesktopVlessService>(
       *o.channel, *o.bridge, *o.clock, _options.settings.ruleSetBase, std::move(vpnPorts));
   o.demoVpn = std::make_unique<DemoVpnService>(*o.clock);

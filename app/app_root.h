@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/core/storage/secure_store.h"
+#include "app/core/vpn/tunnel_check.h"
 #include "channel/binary_messenger.h"
 #include "engine/build_settings.h"
 
@@ -40,6 +42,8 @@ class AppRoot : public QObject {
     SecureStoreOptions secureStore;  // folder empty: the per-user folder
     Clock* clock = nullptr;          // null: the system clock
     bool sounds = true;              // false: effects play into a silent port (tests, tools)
+    // The tunnel check; empty: the build's trace and connectivity targets.
+    std::function<QCoro::Task<TunnelCheck>(std::optional<ProxyEndpoint>)> checkTunnel;
 
     // A root kept inside `folder` (settings, secure store), silent, on `clock`, with a backend
     // address that refuses at once: for tests, the screenshot tour and the benchmarks.

@@ -29,6 +29,11 @@ QQuickItem* findVisible(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 
+// The network behind the healthy host: the tunnel check passes at once.
+QCoro::Task<TunnelCheck> passedCheck() {
+  co_return TunnelCheck{true, QStringLiteral("198.51.100.4"), QStringLiteral("NL"), {}};
+}
+
 }  // namespace
 
 UiSession::UiSession() {
@@ -78,6 +83,7 @@ bool UiSession::boot(const QString& language) {
   if (!backendBaseUrl.empty()) {
     options.settings.backendBaseUrl = backendBaseUrl;
   }
+  options.checkTunnel = [](std::optional<ProxyEndpoint>) { return passedCheck(); };
   root_ = std::make_unique<AppRoot>(link_->first(), std::move(options));
   if (!QCoro::waitFor(root_->start())) {
     return false;

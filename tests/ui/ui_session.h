@@ -1,8 +1,8 @@
 #pragma once
 
 // Boots the real app root offscreen over a temporary home, a manual clock and a scripted host
-// on the channel, and drives it the way a user does: by objectName, clicks and keys. Shared by
-// the UI tests and the screenshot tour.
+// on the channel (a tunnel check that passes at once), and drives it the way a user does: by
+// objectName, clicks and keys. Shared by the UI tests and the screenshot tour.
 
 #include <QQuickItem>
 #include <QQuickWindow>

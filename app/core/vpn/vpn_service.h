@@ -75,6 +75,16 @@ class VpnService : public QObject {
   // Stops the service's timers.
   virtual void dispose() = 0;
 
+  // Up, but the tunnel check has not yet shown that traffic flows: nothing claims protection
+  // before then, so a key that turns out dead never looks protected.
+  bool checking() const {
+    return state() == VpnConnectionState::connected && isRealTunnel() && !exitText();
+  }
+  // The state as the screens and the narration tell it: connecting until the check has passed.
+  VpnConnectionState shownState() const {
+    return checking() ? VpnConnectionState::connecting : state();
+  }
+
   QVariant currentServerValue() const;
   QString errorMessageText() const { return errorMessage().value_or(QString()); }
   QString exitTextValue() const { return exitText().value_or(QString()); }

@@ -70,7 +70,7 @@ HomePresenter::Mode HomePresenter::modeValue() const {
   if (flowBusy()) {
     return Mode::Connecting;
   }
-  switch (_vpn.state()) {
+  switch (_vpn.shownState()) {
     case VpnConnectionState::connecting:
       return Mode::Connecting;
     case VpnConnectionState::connected:
@@ -99,7 +99,7 @@ QString HomePresenter::statusWord() const {
     case Mode::Connected:
       return L::t("Защищено", "Protected");
     case Mode::Connecting:
-      return L::t("Подключение", "Connecting");
+      return _vpn.checking() ? L::t("Проверка", "Checking") : L::t("Подключение", "Connecting");
     case Mode::Error:
       return L::t("Не удалось", "Failed");
     case Mode::Ready:
@@ -271,7 +271,7 @@ QString HomePresenter::metricValue() const {
         case ConnectPhase::none:
           break;
       }
-      return QStringLiteral("—");
+      return _vpn.checking() ? L::t("проверка", "check").toUpper() : QStringLiteral("—");
     }
     case Mode::Error:
       return L::t("ошибка", "error").toUpper();
@@ -363,10 +363,11 @@ double HomePresenter::brandStrength() const {
 }
 
 QString HomePresenter::sideStatus() const {
-  const VpnConnectionState state = flowBusy() ? VpnConnectionState::connecting : _vpn.state();
+  const VpnConnectionState state = flowBusy() ? VpnConnectionState::connecting : _vpn.shownState();
   switch (state) {
     case VpnConnectionState::connecting:
-      return L::t("подключение", "connecting").toUpper();
+      return (_vpn.checking() ? L::t("проверка", "checking") : L::t("подключение", "connecting"))
+          .toUpper();
     case VpnConnectionState::connected:
       return L::t("защищено", "protected").toUpper();
     case VpnConnectionState::error:

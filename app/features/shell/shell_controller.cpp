@@ -82,7 +82,7 @@ void ShellController::dispose() {
 }
 
 VpnConnectionState ShellController::effectiveState() const {
-  return _flow.fetchingKey() ? VpnConnectionState::connecting : _vpn.state();
+  return _flow.fetchingKey() ? VpnConnectionState::connecting : _vpn.shownState();
 }
 
 ConnectPhase ShellController::effectivePhase() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/features/home/home_presenter.h"
 #include "unit/app/support/connection_rig.h"
 
 namespace zanvi {
@@ -109,8 +110,69 @@ TEST_F(ShellTest, KeyPhaseWhileTheFlowFetchesTheLink) {
   EXPECT_EQ(consoleCount("connecting to de-fra-2"), 1);
   hold.open(1);
   pump();
+  advance(800ms);  // the tunnel check passes
   EXPECT_EQ(consoleCount("connecting to de-fra-2"), 1);
   EXPECT_EQ(consoleCount("protection on · de-fra-2 · vless"), 1);
+}
+
+// A real connection is up before anything is proven: until the tunnel check passes the shell
+// and the home screen say it is being checked, and a key that fails never looks protected.
+TEST_F(ShellTest, ProtectionIsClaimedOnlyOnceTheCheckPasses) {
+  HomePresenter home(HomePresenter::Deps{*vpn, *flow, prefs, fx, nav, console},
+                     HomePresenter::Ports{}, {});
+  int bursts = 0;
+  QObject::connect(shell.get(), &ShellController::burst, [&] { ++bursts; });
+  shell->start();
+  for (const bool passes : {true, false}) {
+    SCOPED_TRACE(passes ? "the check passes" : "the check fails");
+    testing::Gate<TunnelCheck> hold;
+    holdCheck = &hold;
+    sound.played.clear();
+    bursts = 0;
+    const int claims = consoleCount("protection on · de-fra-2 · vless");
+    task = flow->start(view, testing::networkServer());
+    pump();
+    advance(800ms);
+    ASSERT_EQ(vpn->state(), VpnConnectionState::connected);
+    EXPECT_TRUE(vpn->checking());
+    EXPECT_EQ(home.statusWord(), "Checking");
+    EXPECT_EQ(home.tone(), Tone::Amber);
+    EXPECT_EQ(home.timerText(), "");
+    EXPECT_EQ(home.metricValue(), "CHECK");
+    EXPECT_EQ(home.sideStatus(), "CHECKING");
+    EXPECT_EQ(home.buttonLabel(), "CANCEL");
+    EXPECT_EQ(consoleCount("protection on · de-fra-2 · vless"), claims);
+    EXPECT_EQ(played("connected"), 0);
+    EXPECT_EQ(bursts, 0);
+    L::init(QStringLiteral("ru"));
+    EXPECT_EQ(home.statusWord(), "Проверка");
+    EXPECT_EQ(home.sideStatus(), "ПРОВЕРКА");
+    L::init(QStringLiteral("en"));
+    if (passes) {
+      hold.open(TunnelCheck{true, QString("198.51.100.4"), QString("DE"), {}});
+      pump();
+      EXPECT_FALSE(vpn->checking());
+      EXPECT_EQ(home.statusWord(), "Protected");
+      EXPECT_EQ(home.tone(), Tone::Green);
+      EXPECT_EQ(consoleCount("protection on · de-fra-2 · vless"), claims + 1);
+      EXPECT_EQ(played("connected"), 1);
+      EXPECT_EQ(bursts, 1);
+      disconnect();
+    } else {
+      const TunnelCheck failed{false, {}, {}, QString("HTTP 502"), TunnelCheckMiss::dropped};
+      hold.open(failed);
+      pump();
+      holdCheck = nullptr;
+      checks = {failed};
+      advance(3s);
+      advance(1500ms);
+      EXPECT_EQ(vpn->state(), VpnConnectionState::error);
+      EXPECT_EQ(home.statusWord(), "Failed");
+      EXPECT_EQ(consoleCount("protection on · de-fra-2 · vless"), claims);
+      EXPECT_EQ(played("connected"), 0);
+      EXPECT_EQ(bursts, 0);
+    }
+  }
 }
 
 TEST_F(ShellTest, StartingWhileConnectedIsNotNewsAndKeepaliveWaitsForTheNextConnect) {
