@@ -25,7 +25,7 @@ Rectangle {
             DarkCard {
                 width: parent.width
                 height: note.implicitHeight + 40
-                Text {
+                PlainText {
                     id: note
                     objectName: "placeholderNote"
                     anchors { fill: parent; margins: 20 }

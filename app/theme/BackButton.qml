@@ -19,7 +19,7 @@ Item {
         id: row
         spacing: 4
         Icon { name: "back"; size: back.iconSize; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
-        Text {
+        PlainText {
             text: L.t("Назад", "Back")
             color: Theme.secondary
             anchors.verticalCenter: parent.verticalCenter

@@ -12,7 +12,7 @@ Column {
     spacing: 14
     SheetFrame {
         width: parent.width
-        Text {
+        PlainText {
             width: parent.width
             text: sheet.spec.heading || ""
             Accessible.role: Accessible.Heading
@@ -21,7 +21,7 @@ Column {
             wrapMode: Text.Wrap
             font { family: Theme.display; pixelSize: 26; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             width: parent.width
             visible: text !== ""
             text: sheet.spec.text || ""
@@ -62,7 +62,7 @@ Column {
                 }
             }
         }
-        Text {
+        PlainText {
             width: parent.width
             visible: text !== ""
             text: sheet.spec.footnote || ""

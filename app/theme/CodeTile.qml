@@ -10,7 +10,7 @@ Rectangle {
     radius: 4
     color: Theme.alpha(Theme.cream, 0.1)
     border { color: Theme.alpha(Theme.cream, 0.25); width: 1 }
-    Text {
+    PlainText {
         anchors.centerIn: parent
         text: parent.code.toUpperCase()
         color: Theme.cream

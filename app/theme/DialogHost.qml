@@ -129,7 +129,7 @@ Item {
             property string confirmLabel
             signal finished(var result)
             spacing: 14
-            Text {
+            PlainText {
                 width: parent.width
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -138,7 +138,7 @@ Item {
                 wrapMode: Text.Wrap
                 font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
             }
-            Text {
+            PlainText {
                 width: parent.width
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -182,7 +182,7 @@ Item {
             id: snackRow
             anchors.centerIn: parent
             spacing: 18
-            Text {
+            PlainText {
                 objectName: "snackText"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -194,7 +194,7 @@ Item {
                 font { family: Theme.body; pixelSize: 14 }
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 id: snackAction
                 objectName: "snackAction"
                 visible: snack.actionLabel !== ""

@@ -12,7 +12,7 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
     Accessible.ignored: !visible || text === ""
-    Text {
+    PlainText {
         id: note
         anchors { fill: parent; margins: 10 }
         text: parent.text

@@ -46,7 +46,7 @@ FocusScope {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: field.label
                 Accessible.description: field.obscured ? "" : field.hint
-                Text {
+                PlainText {
                     visible: input.text === "" && !input.activeFocus
                     text: field.hint
                     color: Theme.faint

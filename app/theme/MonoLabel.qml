@@ -11,13 +11,13 @@ Row {
     property real size: 11
     property int weight: Font.Medium
     spacing: size * 0.5
-    Text {
+    PlainText {
         visible: label.slash
         text: "/"
         color: label.slashColor
         font { family: Theme.mono; preferShaping: false; pixelSize: label.size; weight: Font.Bold }
     }
-    Text {
+    PlainText {
         text: label.text.toUpperCase()
         color: label.color
         font { family: Theme.mono; preferShaping: false; pixelSize: label.size; weight: label.weight; letterSpacing: label.size * 0.08 }

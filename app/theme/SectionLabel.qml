@@ -8,7 +8,7 @@ Item {
     Accessible.name: text
     implicitHeight: 18
     implicitWidth: 240
-    Text {
+    PlainText {
         id: label
         text: parent.text.toUpperCase()
         color: Theme.secondary

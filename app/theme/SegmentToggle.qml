@@ -55,7 +55,7 @@ Rectangle {
                     if (item) item.forceActiveFocus(Qt.TabFocusReason)
                 }
                 FocusRing { id: ring; onPressed: toggle.choose(segment.index) }
-                Text {
+                PlainText {
                     anchors.centerIn: parent
                     text: segment.modelData.toUpperCase()
                     color: segment.selected ? Theme.background : Theme.secondary

@@ -57,14 +57,14 @@ Item {
             verticalCenter: parent.verticalCenter
         }
         spacing: 3
-        Text {
+        PlainText {
             width: parent.width
             text: row.title
             color: row.ink
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 15; weight: Font.Medium }
         }
-        Text {
+        PlainText {
             visible: row.subline !== ""
             width: parent.width
             text: row.sublineCaps ? row.subline.toUpperCase() : row.subline

@@ -63,7 +63,7 @@ Rectangle {
             size: 20
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        PlainText {
             text: button.text.toUpperCase()
             color: button.ink
             font { family: Theme.display; pixelSize: 18; weight: Font.DemiBold; letterSpacing: 1.2 }

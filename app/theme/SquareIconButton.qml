@@ -54,7 +54,7 @@ Rectangle {
             height: tip.implicitHeight + 8
             radius: 4
             color: Theme.cream
-            Text {
+            PlainText {
                 id: tip
                 anchors.centerIn: parent
                 text: button.tooltip

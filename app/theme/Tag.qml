@@ -29,7 +29,7 @@ Rectangle {
             color: tag.look[1]
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        PlainText {
             text: tag.text.toUpperCase()
             color: tag.look[1]
             font { family: Theme.mono; preferShaping: false; pixelSize: 10; weight: Font.Medium; letterSpacing: 0.8 }

@@ -24,7 +24,7 @@ Item {
             visible: bar.brand && bar.narrow
             spacing: 8
             PixelLogo { width: 16; height: 20 }
-            Text {
+            PlainText {
                 text: Brand.siteCaption.toUpperCase()
                 color: Theme.secondary
                 anchors.verticalCenter: parent.verticalCenter
@@ -36,7 +36,7 @@ Item {
             visible: bar.back
             onClicked: bar.backPressed()
         }
-        Text {
+        PlainText {
             width: parent.width
             text: bar.title.toUpperCase()
             color: Theme.cream
@@ -45,7 +45,7 @@ Item {
             Accessible.role: Accessible.Heading
             Accessible.name: bar.title
         }
-        Text {
+        PlainText {
             visible: bar.subtitle !== ""
             width: parent.width
             text: bar.subtitle

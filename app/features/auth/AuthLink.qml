@@ -3,7 +3,7 @@ import Zanvi
 import "../../theme"
 
 // A flat text button; its label is shown in capitals. Tab reaches it; Enter and Space press it.
-Text {
+PlainText {
     id: link
     signal clicked()
     color: mouse.pressed || activeFocus ? Theme.cream : Theme.secondary

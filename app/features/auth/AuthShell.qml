@@ -27,7 +27,7 @@ Rectangle {
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             onClicked: shell.backPressed()
         }
-        Text {
+        PlainText {
             objectName: "authTitle"
             text: shell.title
             color: Theme.cream
@@ -62,12 +62,12 @@ Rectangle {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Text {
+                    PlainText {
                         text: "Zanvi VPN"
                         color: Theme.cream
                         font { family: Theme.display; pixelSize: 22; weight: Font.DemiBold }
                     }
-                    Text {
+                    PlainText {
                         text: Brand.siteCaption.toUpperCase()
                         color: Theme.secondary
                         font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }

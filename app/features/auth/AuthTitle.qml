@@ -7,7 +7,7 @@ Column {
     property string title
     property string subtitle
     spacing: 6
-    Text {
+    PlainText {
         width: parent.width
         text: parent.title
         color: Theme.cream
@@ -16,7 +16,7 @@ Column {
         wrapMode: Text.Wrap
         font { family: Theme.display; pixelSize: 30; weight: Font.Bold }
     }
-    Text {
+    PlainText {
         objectName: "authSubtitle"
         width: parent.width
         text: parent.subtitle

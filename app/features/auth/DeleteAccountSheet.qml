@@ -23,14 +23,14 @@ Column {
 
     SheetFrame {
         width: parent.width
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("Удалить аккаунт?", "Delete account?")
             color: Theme.cream
             wrapMode: Text.Wrap
             font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("Это необратимо: аккаунт, VPN-ключи и подписка будут удалены. Подтвердите паролем.",
                       "This cannot be undone: the account, VPN keys and subscription will be deleted. Confirm with your password.")

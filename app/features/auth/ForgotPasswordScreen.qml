@@ -42,7 +42,7 @@ AuthShell {
         busy: page.presenter.sending
         action: function() { page.submit() }
     }
-    Text {
+    PlainText {
         objectName: "resetSentText"
         width: parent.width
         visible: page.presenter.sent

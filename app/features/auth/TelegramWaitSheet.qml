@@ -24,14 +24,14 @@ Column {
 
     SheetFrame {
         width: parent.width
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("ПОДТВЕРДИТЕ ВХОД В TELEGRAM", "CONFIRM SIGN-IN IN TELEGRAM")
             color: Theme.cream
             wrapMode: Text.Wrap
             font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             objectName: "telegramInstructions"
             width: parent.width
             text: sheet.poller ? sheet.poller.instructions : ""
@@ -44,7 +44,7 @@ Column {
             visible: sheet.error === ""
             spacing: 10
             Spinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
-            Text {
+            PlainText {
                 objectName: "telegramWaiting"
                 text: sheet.poller ? sheet.poller.waitingLine : ""
                 color: Theme.secondary

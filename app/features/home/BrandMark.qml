@@ -53,7 +53,7 @@ Item {
                 }
             }
         }
-        Text {
+        PlainText {
             id: caption
             readonly property real fullSize: mark.wide ? 22 : 15
             readonly property real fit: Math.min(1, mark.width / Math.max(1, captionMetrics.advanceWidth))
@@ -70,7 +70,7 @@ Item {
                        letterSpacing: mark.wide ? 8 : 5 }
             }
         }
-        Text {
+        PlainText {
             id: tagline
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -34,12 +34,12 @@ Rectangle {
         Item {
             width: parent.width
             height: 18
-            Text {
+            PlainText {
                 text: "CONSOLE"
                 color: Theme.alpha(Theme.cream, 0.6)
                 font { family: Theme.mono; preferShaping: false; pixelSize: 10; weight: Font.Bold; letterSpacing: 1 }
             }
-            Text {
+            PlainText {
                 anchors.right: parent.right
                 text: "zanvivpn.log"
                 color: Theme.alpha(Theme.cream, 0.4)
@@ -63,19 +63,19 @@ Rectangle {
                 Accessible.name: line.filled ? line.entry.time + " " + line.entry.mark + " " + line.entry.text : ""
                 Accessible.ignored: !line.filled
                 opacity: line.filled ? (line.entry.newest ? 0.92 : 0.55) : 0
-                Text {
+                PlainText {
                     text: line.entry.time
                     Accessible.ignored: true
                     color: Theme.cream
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11 }
                 }
-                Text {
+                PlainText {
                     text: line.entry.mark
                     Accessible.ignored: true
                     color: line.entry.failure ? Theme.errorText : (line.entry.warning ? Theme.busy : Theme.cream)
                     font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }
                 }
-                Text {
+                PlainText {
                     objectName: "consoleText"
                     width: Math.max(0, column.width - x)
                     text: line.entry.text
@@ -91,7 +91,7 @@ Rectangle {
         Row {
             spacing: 6
             height: 17
-            Text {
+            PlainText {
                 text: ">"
                 color: Theme.cream
                 font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Bold }

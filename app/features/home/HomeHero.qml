@@ -39,7 +39,7 @@ Column {
                   : (hero.presenter.mode === HomePresenter.Ready ? Theme.alpha(Theme.cream, 0.45) : Theme.cream)
         size: hero.wide ? 13 : 11
     }
-    Text {
+    PlainText {
         id: statusWord
         objectName: "statusWord"
         readonly property int fullSize: Math.round(hero.statusFull * hero.fit)
@@ -84,7 +84,7 @@ Column {
             }
             Repeater {
                 model: 9
-                Text {
+                PlainText {
                     required property int index
                     visible: index < timer.text.length
                     width: visible ? (text === ":" ? digit.advanceWidth * 0.5 : digit.advanceWidth) : 0
@@ -97,7 +97,7 @@ Column {
             }
         }
     }
-    Text {
+    PlainText {
         id: subline
         objectName: "subline"
         Accessible.role: Accessible.StaticText

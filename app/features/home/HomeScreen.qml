@@ -44,12 +44,12 @@ Item {
                     PixelLogo { width: 20; height: 26 }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        Text {
+                        PlainText {
                             text: "Zanvi VPN"
                             color: Theme.cream
                             font { family: Theme.display; pixelSize: 17; weight: Font.DemiBold }
                         }
-                        Text {
+                        PlainText {
                             text: Brand.siteCaption.toUpperCase()
                             color: Theme.alpha(Theme.cream, 0.5)
                             font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
@@ -190,7 +190,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         id: hint
         objectName: "guestHint"
         Accessible.role: Accessible.StaticText

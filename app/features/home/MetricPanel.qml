@@ -18,7 +18,7 @@ Rectangle {
     Column {
         anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 10; verticalCenter: parent.verticalCenter }
         spacing: 4
-        Text {
+        PlainText {
             objectName: "metricLabel"
             width: parent.width
             elide: Text.ElideRight
@@ -27,7 +27,7 @@ Rectangle {
             font { family: Theme.mono; preferShaping: false; pixelSize: 10; letterSpacing: 0.8 }
             Accessible.ignored: true
         }
-        Text {
+        PlainText {
             objectName: "metricValue"
             width: parent.width
             text: metric.presenter.metricValue

@@ -29,7 +29,7 @@ Rectangle {
     Column {
         anchors { left: tile.right; leftMargin: 12; right: expand.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
-        Text {
+        PlainText {
             objectName: "chipTitle"
             width: parent.width
             text: chip.presenter.chipTitle
@@ -37,7 +37,7 @@ Rectangle {
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 16; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             objectName: "chipSubline"
             width: parent.width
             text: chip.presenter.chipSubline

@@ -44,13 +44,13 @@ Rectangle {
         id: column
         anchors { left: marker.right; leftMargin: 12; right: parent.right; rightMargin: 14; top: parent.top; topMargin: 14 }
         spacing: 4
-        Text {
+        PlainText {
             width: parent.width
             text: option.title
             color: Theme.cream
             font { family: Theme.display; pixelSize: 18; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: option.description
             color: Theme.secondary

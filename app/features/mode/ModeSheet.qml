@@ -25,7 +25,7 @@ Column {
 
     SheetFrame {
         width: parent.width
-        Text {
+        PlainText {
             objectName: "modeTitle"
             width: parent.width
             Accessible.role: Accessible.Heading
@@ -34,7 +34,7 @@ Column {
             color: Theme.cream
             font { family: Theme.display; pixelSize: 26; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             objectName: "modeServiceLine"
             width: parent.width
             text: sheet.presenter ? sheet.presenter.serviceLine : ""
@@ -42,7 +42,7 @@ Column {
             wrapMode: Text.Wrap
             font { family: Theme.mono; preferShaping: false; pixelSize: 11; weight: Font.Medium; letterSpacing: 0.9 }
         }
-        Text {
+        PlainText {
             objectName: "modeNextConnection"
             visible: sheet.vpnActive
             width: parent.width

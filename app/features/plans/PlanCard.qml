@@ -26,7 +26,7 @@ Rectangle {
         Item {
             width: parent.width
             height: nameText.implicitHeight
-            Text {
+            PlainText {
                 id: nameText
                 text: card.plan.name
                 color: Theme.cream
@@ -43,13 +43,13 @@ Rectangle {
         Column {
             width: parent.width
             spacing: 2
-            Text {
+            PlainText {
                 objectName: "planPrice_" + card.plan.id
                 text: card.plan.price
                 color: Theme.cream
                 font { family: Theme.display; pixelSize: 40; weight: Font.Bold }
             }
-            Text {
+            PlainText {
                 objectName: "planSubline_" + card.plan.id
                 width: parent.width
                 text: card.plan.subline
@@ -74,7 +74,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         color: card.plan.popular ? Theme.purchase : Theme.cream
                     }
-                    Text {
+                    PlainText {
                         width: parent.width - 16
                         text: feature.modelData
                         color: Theme.cream

@@ -107,12 +107,12 @@ Rectangle {
                                 id: chipRow
                                 anchors.centerIn: parent
                                 spacing: 8
-                                Text {
+                                PlainText {
                                     text: chip.modelData.label
                                     color: chip.selected ? Theme.background : Theme.cream
                                     font { family: Theme.body; pixelSize: 14; weight: Font.Medium }
                                 }
-                                Text {
+                                PlainText {
                                     objectName: "periodDiscount" + chip.index
                                     visible: chip.modelData.discount !== ""
                                     text: chip.modelData.discount
@@ -147,14 +147,14 @@ Rectangle {
                             enabled: page.presenter.canFewerDays
                             opacity: enabled ? 1.0 : 0.4
                             onClicked: page.presenter.stepDays(-1)
-                            Text {
+                            PlainText {
                                 anchors.centerIn: parent
                                 text: "−"
                                 color: Theme.cream
                                 font { family: Theme.display; pixelSize: 22 }
                             }
                         }
-                        Text {
+                        PlainText {
                             objectName: "daysValue"
                             width: 44
                             horizontalAlignment: Text.AlignHCenter
@@ -169,7 +169,7 @@ Rectangle {
                             enabled: page.presenter.canMoreDays
                             opacity: enabled ? 1.0 : 0.4
                             onClicked: page.presenter.stepDays(1)
-                            Text {
+                            PlainText {
                                 anchors.centerIn: parent
                                 text: "+"
                                 color: Theme.cream
@@ -186,7 +186,7 @@ Rectangle {
                         value: page.presenter.days
                         onMoved: (value) => page.presenter.setDays(value)
                     }
-                    Text {
+                    PlainText {
                         objectName: "daysNote"
                         width: parent.width
                         text: L.t("Дневная ставка выше месячной: за гибкость платят. От 30 дней выгоднее месяц.",
@@ -231,7 +231,7 @@ Rectangle {
                     }
                 }
 
-                Text {
+                PlainText {
                     id: refund
                     objectName: "refundLink"
                     anchors.horizontalCenter: parent.horizontalCenter

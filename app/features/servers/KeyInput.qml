@@ -60,7 +60,7 @@ Rectangle {
                 event.accepted = true
                 edit.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
-            Text {
+            PlainText {
                 visible: edit.text === ""
                 Accessible.ignored: true
                 text: box.hint

@@ -64,7 +64,7 @@ Item {
             right: trail.left; rightMargin: 10
             top: parent.top; topMargin: 12
         }
-        Text {
+        PlainText {
             objectName: "keyName"
             width: parent.width
             text: row.name
@@ -79,7 +79,7 @@ Item {
                 model: row.keyTags
                 Tag { required property rowTag modelData; text: modelData.text; tone: modelData.tone }
             }
-            Text {
+            PlainText {
                 height: 22
                 verticalAlignment: Text.AlignVCenter
                 text: row.host
@@ -87,7 +87,7 @@ Item {
                 font { family: Theme.mono; preferShaping: false; pixelSize: 10 }
             }
         }
-        Text {
+        PlainText {
             objectName: "noAnswerNote"
             visible: row.noAnswer
             width: parent.width
@@ -107,7 +107,7 @@ Item {
                 spacing: 6
                 width: body.width
                 Icon { id: info; name: "info"; size: 14; color: Theme.busy }
-                Text {
+                PlainText {
                     width: parent.width - info.width - 6
                     text: warning.modelData
                     color: Theme.busy

@@ -38,7 +38,7 @@ Column {
             id: addColumn
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
             spacing: 12
-            Text {
+            PlainText {
                 width: parent.width
                 text: L.t("Вставьте ссылку из любого VPN-сервиса — vless://, vmess://, trojan://, ss:// (Outline) или ссылку-подписку. Ключ хранится только на этом устройстве.",
                           "Paste a link from any VPN service — vless://, vmess://, trojan://, ss:// (Outline) or a subscription link. The key is stored on this device only.")
@@ -54,7 +54,7 @@ Column {
                 label: L.t("Добавить ключ", "Add a key")
                 onSubmitted: header.submit()
             }
-            Text {
+            PlainText {
                 objectName: "keyStatus"
                 visible: header.presenter.status !== ""
                 width: parent.width
@@ -118,12 +118,12 @@ Column {
             id: emptyColumn
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18 }
             spacing: 8
-            Text {
+            PlainText {
                 text: L.t("Пока пусто", "Nothing yet")
                 color: Theme.cream
                 font { family: Theme.display; pixelSize: 20; weight: Font.DemiBold }
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: L.t("Добавленный ключ появится здесь и в списке серверов. Выберите его — и кнопка «Подключить» на главной поведёт через ваш сервер.",
                           "An added key shows up here and in the server list. Select it and the Connect button on the home screen will use your server.")

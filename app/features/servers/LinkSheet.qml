@@ -17,7 +17,7 @@ Column {
         spacing: 12
         width: parent.width
         CodeTile { id: tile; code: sheet.entry ? sheet.entry.code : ""; size: 40 }
-        Text {
+        PlainText {
             width: parent.width - tile.width - vless.width - 24
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.Heading
@@ -29,7 +29,7 @@ Column {
         }
         Tag { id: vless; text: "vless"; anchors.verticalCenter: parent.verticalCenter }
     }
-    Text {
+    PlainText {
         width: parent.width
         text: L.t("Ключ для сторонних клиентов: Happ, v2rayNG, Hiddify, Streisand.",
                   "Key for third-party clients: Happ, v2rayNG, Hiddify, Streisand.")
@@ -88,7 +88,7 @@ Column {
             icon: "northEast"
             action: function() { sheet.presenter.openSubscription() }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("Happ → «Добавить конфигурацию» → «Импорт по ссылке» и вставьте скопированное.",
                       "Happ → “Add configuration” → “Import from link” and paste what you copied.")

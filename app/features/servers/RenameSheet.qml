@@ -12,7 +12,7 @@ Column {
     spacing: 16
     onNameChanged: field.text = name
 
-    Text {
+    PlainText {
         width: parent.width
         Accessible.role: Accessible.Heading
         Accessible.name: text

@@ -42,7 +42,7 @@ Rectangle {
             if (input.text !== "") input.text = ""
             else input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         }
-        Text {
+        PlainText {
             visible: input.text === ""
             Accessible.ignored: true
             text: box.hint

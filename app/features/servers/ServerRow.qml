@@ -65,14 +65,14 @@ Item {
             right: trail.left; rightMargin: 10
             verticalCenter: parent.verticalCenter
         }
-        Text {
+        PlainText {
             width: parent.width
             text: row.label
             color: Theme.cream
             elide: Text.ElideRight
             font { family: Theme.body; pixelSize: 15; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             visible: text !== ""
             width: parent.width
             text: row.audience

@@ -26,7 +26,7 @@ Column {
             color: Theme.secondary
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         }
-        Text {
+        PlainText {
             anchors { left: offline.right; leftMargin: 12; right: retry.left; rightMargin: 12
                       verticalCenter: parent.verticalCenter }
             text: L.t("Список не обновился — показан сохранённый",
@@ -57,7 +57,7 @@ Column {
             }
         }
     }
-    Text {
+    PlainText {
         objectName: "networkEmpty"
         visible: footer.presenter.networkRows.count === 0
         width: parent.width
@@ -80,7 +80,7 @@ Column {
             }
         }
     }
-    Text {
+    PlainText {
         width: parent.width
         text: L.t("Серверы «скоро» — демо: подключение к ним имитируется, трафик устройства не меняется. Настоящая защита — только на серверах сети Zanvi.",
                   "“Coming soon” servers are a demo: the connection is simulated and the device traffic is not changed. Real protection is only on Zanvi network servers.")

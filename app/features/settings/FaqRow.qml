@@ -33,14 +33,14 @@ Item {
         id: header
         width: parent.width
         height: Math.max(56, questionText.implicitHeight + 28)
-        Text {
+        PlainText {
             id: numberText
             text: row.number
             color: Theme.faint
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: Font.Medium }
         }
-        Text {
+        PlainText {
             id: questionText
             text: row.question
             color: Theme.cream
@@ -73,7 +73,7 @@ Item {
         opacity: row.open ? 1 : 0
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200 } }
-        Text {
+        PlainText {
             id: answerText
             x: 16 + numberText.width + 14
             width: parent.width - x - 16

@@ -16,13 +16,13 @@ Column {
 
     SheetFrame {
         width: parent.width
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("ПРИГЛАСИТЬ ДРУГА", "INVITE A FRIEND")
             color: Theme.cream
             font { family: Theme.display; pixelSize: 24; weight: Font.DemiBold }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: L.t("Друг регистрируется по вашей ссылке и оплачивает тариф — вам +14 дней к подписке. Без ограничений по числу друзей.",
                       "A friend signs up with your link and pays for a plan — you get +14 days. No limit on friends.")
@@ -80,7 +80,7 @@ Column {
                         required property var modelData
                         width: parent.width / 3
                         spacing: 2
-                        Text {
+                        PlainText {
                             objectName: stat.modelData.name
                             text: String(stat.modelData.value)
                             color: Theme.cream

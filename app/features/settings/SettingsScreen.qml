@@ -162,7 +162,7 @@ Rectangle {
                             action: function() { AppFx.connected() }
                         }
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: L.t("По умолчанию всё выключено. Включайте, что нравится — на компьютере анимации ничего не стоят.",
                                   "Everything is off by default. Turn on what you like — on a computer the animations cost nothing.")
@@ -273,7 +273,7 @@ Rectangle {
                         icon: "info"
                         title: L.t("Версия", "Version")
                         divider: false
-                        Text {
+                        PlainText {
                             objectName: "versionText"
                             text: page.presenter.version
                             color: Theme.secondary
@@ -282,7 +282,7 @@ Rectangle {
                     }
                 }
 
-                Text {
+                PlainText {
                     objectName: "settingsFooter"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter

@@ -63,7 +63,7 @@ Rectangle {
                         color: barItem.ink
                         size: 22
                     }
-                    Text {
+                    PlainText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: barItem.tab.label.toUpperCase()
                         color: barItem.ink

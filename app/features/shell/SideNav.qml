@@ -23,12 +23,12 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 1
-                Text {
+                PlainText {
                     text: "Zanvi VPN"
                     color: Theme.cream
                     font { family: Theme.display; pixelSize: 20; weight: Font.DemiBold }
                 }
-                Text {
+                PlainText {
                     text: Brand.siteCaption.toUpperCase()
                     color: Theme.faint
                     font { family: Theme.mono; preferShaping: false; pixelSize: 9; letterSpacing: 0.8 }
@@ -79,13 +79,13 @@ Rectangle {
                     size: 18
                     anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
                 }
-                Text {
+                PlainText {
                     text: item.tab.label.toUpperCase()
                     color: item.selected ? Theme.cream : Theme.secondary
                     anchors { left: glyph.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
                     font { family: Theme.mono; preferShaping: false; pixelSize: 12; weight: item.selected ? Font.Bold : Font.Medium; letterSpacing: 1 }
                 }
-                Text {
+                PlainText {
                     visible: hover.containsMouse || item.selected || (item.activeFocus && KeyFocus.cue)
                     text: "Ctrl+" + (item.index + 1)
                     color: Theme.faint
@@ -114,7 +114,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 color: Theme.toneColour(side.presenter.tone)
             }
-            Text {
+            PlainText {
                 objectName: "sideStatus"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -123,7 +123,7 @@ Rectangle {
                 font { family: Theme.mono; preferShaping: false; pixelSize: 13; weight: Font.Bold; letterSpacing: 1 }
             }
         }
-        Text {
+        PlainText {
             objectName: "sideServer"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -155,7 +155,7 @@ Rectangle {
             }
             Column {
                 anchors { left: personIcon.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
-                Text {
+                PlainText {
                     objectName: "accountTitle"
                     width: parent.width
                     text: side.presenter.accountTitle
@@ -163,7 +163,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font { family: Theme.body; pixelSize: 14; weight: Font.Medium }
                 }
-                Text {
+                PlainText {
                     width: parent.width
                     text: side.presenter.accountSubline
                     color: Theme.faint
@@ -177,7 +177,7 @@ Rectangle {
                 onClicked: side.presenter.openAccount(account)
             }
         }
-        Text {
+        PlainText {
             objectName: "sideVersion"
             text: Brand.versionCaption
             color: Theme.faint
