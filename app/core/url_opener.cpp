@@ -7,4 +7,9 @@ std::function<void(const QUrl&)>& urlOpenerOverride() {
   return opener;
 }
 
+bool safeOutsideUrl(const QUrl& url) {
+  return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+         url.userInfo().isEmpty();
+}
+
 }  // namespace zanvi

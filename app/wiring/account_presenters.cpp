@@ -2,7 +2,6 @@
 // the FAQ.
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
 #include <chrono>
@@ -11,29 +10,15 @@
 #include "app/core/api/referrals_service.h"
 #include "app/core/api/telegram_login_service.h"
 #include "app/core/site_links.h"
-#include "app/core/url_opener.h"
 #include "app/features/auth/delete_account_presenter.h"
 #include "app/features/auth/password_reset_presenter.h"
 #include "app/features/auth/sign_in_presenter.h"
 #include "app/features/settings/referral_presenter.h"
 #include "app/features/settings/settings_presenter.h"
 #include "app/wiring/presenters.h"
+#include "app/wiring/url_opening.h"
 
 namespace zanvi {
-
-namespace {
-
-// Links and the core log open in the system's own application, unless a test records them.
-// A link the system cannot open is not reported.
-void openExternally(const QUrl& url) {
-  if (const auto& opener = urlOpenerOverride()) {
-    opener(url);
-    return;
-  }
-  QDesktopServices::openUrl(url);
-}
-
-}  // namespace
 
 SignInPresenter* Presenters::signIn(QObject* owner) {
   AppObjects& o = _objects;
@@ -60,7 +45,7 @@ SettingsPresenter* Presenters::settings(QObject* owner) {
   AppObjects& o = _objects;
   return kept(new SettingsPresenter(
       {*o.auth, *o.prefs, *o.fx, *o.bridge, *o.vpn, *o.ui, *o.clock}, SiteLinks(o.settings),
-      {openExternally, DesktopBridge::coreLogPath(), DesktopBridge::coreLogUri()},
+      {openOwnUrl, DesktopBridge::coreLogPath(), DesktopBridge::coreLogUri()},
       viewContextFor(owner), owner));
 }
 
@@ -70,7 +55,7 @@ ReferralPresenter* Presenters::referral(QObject* owner) {
                                                     QString::fromStdString(o.settings.siteOrigin));
   return kept(new ReferralPresenter(
       std::move(service), SiteLinks(o.settings),
-      {openExternally, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+      {openOwnUrl, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
       owner));
 }
 

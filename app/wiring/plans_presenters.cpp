@@ -1,6 +1,5 @@
 // The presenters of the subscription screen and the connection mode sheet.
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +14,7 @@
 #include "app/features/plans/subscription_presenter.h"
 #include "app/features/settings/settings_presenter.h"
 #include "app/wiring/presenters.h"
+#include "app/wiring/url_opening.h"
 
 namespace zanvi {
 
@@ -56,8 +56,8 @@ SubscriptionPresenter* Presenters::subscription(QObject* owner) {
     PaymentsService payments(auth->api());
     co_return co_await payments.createInvoice(days, std::move(period), std::move(plan));
   };
-  // Tests take the browser's place with QDesktopServices::setUrlHandler.
-  ports.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  // The payment link comes from the backend.
+  ports.openUrl = [](const QUrl& url) { openExternally(url); };
   ports.viewContext = viewContextFor;
   ports.refundPolicyUrl =
       QUrl(QString::fromStdString(o.settings.siteOrigin) + QStringLiteral("/refund-policy.html"));

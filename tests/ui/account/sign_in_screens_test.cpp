@@ -138,7 +138,11 @@ TEST_F(SignInScreens, PasswordResetShowsTheServersRefusal) {
 
 class TelegramSheet : public AccountUi {
  protected:
-  void startTelegram() {
+  // The bot's address as the backend hands it out; only https ones are opened.
+  void startTelegram(const std::string& url = "https://t.me/zanvi_login_bot?start=TG-4711") {
+    backend.script(
+        "POST", "/auth/telegram/login/start",
+        {200, R"({"code":"TG-4711","url":")" + url + R"(","botUsername":"zanvi_login_bot"})"});
     boot(QStringLiteral("en"));
     openLogin();
     click(QStringLiteral("telegramButton"));
@@ -146,11 +150,24 @@ class TelegramSheet : public AccountUi {
   }
 };
 
+// An address from the backend that is not https never leaves the app, the reopen button's
+// neither.
+TEST_F(TelegramSheet, AnAddressThatIsNotHttpsIsNeverOpened) {
+  for (const std::string url :
+       {"http://t.me/zanvi_login_bot?start=TG-4711", "file:///etc/passwd", "javascript:alert(1)"}) {
+    SCOPED_TRACE(url);
+    opened.clear();
+    startTelegram(url);
+    click(QStringLiteral("telegramReopen"));
+    EXPECT_TRUE(opened.empty()) << opened[0].toString().toStdString();
+    root().dispose();
+  }
+}
+
 TEST_F(TelegramSheet, OpensTheBotAndClosesEverythingOnceConfirmed) {
   startTelegram();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].toString().toStdString(),
-            backend.baseUrl() + "/tg/zanvi_login_bot?start=TG-4711");
+  EXPECT_EQ(opened[0].toString().toStdString(), "https://t.me/zanvi_login_bot?start=TG-4711");
   EXPECT_EQ(text("telegramInstructions"),
             QStringLiteral("We opened the @zanvi_login_bot bot. Tap “Start” or “Sign in” there — "
                            "this sheet closes by itself."));
