@@ -14,8 +14,15 @@ inline constexpr std::string_view kLoopback = "127.0.0.1";
 inline constexpr int kMixedPort = 20808;
 // The proxy core's local control API (GET /connections).
 inline constexpr int kControlPort = 20806;
+// The full-tunnel core's hop into the proxy core: a keyed inbound the TUN core alone uses.
+inline constexpr int kTunnelHopPort = 20807;
+inline constexpr std::string_view kTunnelHopMethod = "2022-blake3-aes-128-gcm";
+// The control API's only CORS origin. No page has it: an origin never carries a path, so no
+// browser reads an answer across origins.
+inline constexpr std::string_view kControlOrigin = "http://127.0.0.1/no-web-origin";
 
 inline constexpr std::string_view kMixedInboundTag = "mixed-in";
+inline constexpr std::string_view kTunnelInboundTag = "tunnel-in";
 inline constexpr std::string_view kProxyTag = "proxy";
 inline constexpr std::string_view kDirectTag = "direct";
 

@@ -78,7 +78,8 @@ Json routeRules(const DomainRoutingRule& routing) {
 }  // namespace
 
 Json buildMap(const DomainRoutingRule& rule, const std::optional<std::string>& serverAddress,
-              std::string_view link, std::string_view ruleSetBase) {
+              std::string_view link, std::string_view ruleSetBase,
+              const core::CoreSecrets& secrets) {
   Json proxy = proxyOutbound(serverAddress, link);
   const bool useRuleSets = rule.mode == DomainRoutingMode::onlyBlocked;
   const bool proxyByDefault =
@@ -102,6 +103,18 @@ Json buildMap(const DomainRoutingRule& rule, const std::optional<std::string>& s
   inbound["listen"] = core::kLoopback;
   inbound["listen_port"] = core::kMixedPort;
   config["inbounds"] = Json::array({std::move(inbound)});
+  if (serverAddress && !serverAddress->empty()) {
+    // Full-tunnel mode: the TUN core's own way in, keyed both ways, so that no other program
+    // can use it and a listener that took its port learns nothing from the TUN core.
+    Json hop = Json::object();
+    hop["type"] = "shadowsocks";
+    hop["tag"] = core::kTunnelInboundTag;
+    hop["listen"] = core::kLoopback;
+    hop["listen_port"] = core::kTunnelHopPort;
+    hop["method"] = core::kTunnelHopMethod;
+    hop["password"] = secrets.tunnelKey;
+    config["inbounds"].push_back(std::move(hop));
+  }
 
   config["outbounds"] =
       Json::array({std::move(proxy), Json{{"type", "direct"}, {"tag", core::kDirectTag}}});
@@ -117,8 +130,14 @@ Json buildMap(const DomainRoutingRule& rule, const std::optional<std::string>& s
   config["route"] = std::move(route);
 
   Json experimental = Json::object();
-  experimental["clash_api"] = Json{{"external_controller", std::string(core::kLoopback) + ":" +
-                                                               std::to_string(core::kControlPort)}};
+  // Answered only with the secret; no web page's origin may read the answers.
+  Json controller = Json::object();
+  controller["external_controller"] =
+      std::string(core::kLoopback) + ":" + std::to_string(core::kControlPort);
+  controller["secret"] = secrets.controlSecret;
+  controller["access_control_allow_origin"] = Json::array({core::kControlOrigin});
+  controller["access_control_allow_private_network"] = false;
+  experimental["clash_api"] = std::move(controller);
   if (useRuleSets) {
     experimental["cache_file"] = Json{{"enabled", true}};
   }
@@ -127,9 +146,10 @@ Json buildMap(const DomainRoutingRule& rule, const std::optional<std::string>& s
 }
 
 std::string build(const DomainRoutingRule& rule, const std::optional<std::string>& serverAddress,
-                  std::string_view link, std::string_view ruleSetBase) {
+                  std::string_view link, std::string_view ruleSetBase,
+                  const core::CoreSecrets& secrets) {
   // Replacement characters instead of an exception for any bytes that are not UTF-8.
-  return buildMap(rule, serverAddress, link, ruleSetBase)
+  return buildMap(rule, serverAddress, link, ruleSetBase, secrets)
       .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -116,18 +116,30 @@ TEST_F(Cli, ExtractPrintsLinksOnePerLine) {
   EXPECT_EQ(run({"extract"}, "nothing here").out, "");
 }
 
+// The builder's text with the secrets the CLI's run chose, which are fresh in every run.
+std::string builtWithSecretsOf(const std::string& printed, const DomainRoutingRule& rule,
+                               const std::optional<std::string>& address) {
+  const auto json = nlohmann::ordered_json::parse(printed);
+  core::CoreSecrets secrets{json["experimental"]["clash_api"]["secret"], ""};
+  if (json["inbounds"].size() > 1) {
+    secrets.tunnelKey = json["inbounds"][1]["password"];
+  }
+  return SingBoxConfigBuilder::build(rule, address, kLink, BuildSettings::defaults().ruleSetBase,
+                                     secrets);
+}
+
 TEST_F(Cli, ConfigPrintsExactlyWhatTheBuilderReturns) {
-  const std::string base = BuildSettings::defaults().ruleSetBase;
   const CliRun plain = run({"config", kLink});
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(plain.out, SingBoxConfigBuilder::build({}, std::nullopt, kLink, base));
+  EXPECT_EQ(plain.out, builtWithSecretsOf(plain.out, {}, std::nullopt));
 
   const CliRun full = run({"config", "--mode", "onlyBlocked", "--domains", "a.example, b.example,",
                            "--address=2001:db8::9", kLink});
   ASSERT_EQ(full.exitCode, 0) << full.err;
-  EXPECT_EQ(full.out, SingBoxConfigBuilder::build(
-                          {DomainRoutingMode::onlyBlocked, {"a.example", "b.example"}},
-                          "2001:db8::9", kLink, base));
+  EXPECT_EQ(full.out, builtWithSecretsOf(
+                          full.out, {DomainRoutingMode::onlyBlocked, {"a.example", "b.example"}},
+                          "2001:db8::9"));
+  EXPECT_NE(run({"config", kLink}).out, plain.out) << "the same secret in two runs";
 }
 
 TEST_F(Cli, HelpAndUsageErrors) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base64.h"
 #include "engine/key_parser.h"
 #include "engine/rule_sets.h"
 
@@ -71,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{Mode::onlyBlocked, true, kProxyDomains + "," + kSetRules, "direct"}));
 
 TEST(SingBoxConfigBuilder, WritesTheWholeDocumentInOrder) {
-  const std::string text =
-      SingBoxConfigBuilder::build({Mode::allTraffic, {"в.рф"}}, std::nullopt,
-                                  "trojan://pw@t.example:8443?security=none", kBase);
+  const std::string text = SingBoxConfigBuilder::build(
+      {Mode::allTraffic, {"в.рф"}}, std::nullopt, "trojan://pw@t.example:8443?security=none", kBase,
+      core::CoreSecrets{"c0ffee", "a2V5a2V5a2V5a2V5a2V5aw=="});
   EXPECT_EQ(text, R"({
   "log": {
     "level": "warn",
@@ -137,7 +138,12 @@ TEST(SingBoxConfigBuilder, WritesTheWholeDocumentInOrder) {
   },
   "experimental": {
     "clash_api": {
-      "external_controller": "127.0.0.1:20806"
+      "external_controller": "127.0.0.1:20806",
+      "secret": "c0ffee",
+      "access_control_allow_origin": [
+        "http://127.0.0.1/no-web-origin"
+      ],
+      "access_control_allow_private_network": false
     }
   }
 })");
@@ -163,7 +169,7 @@ TEST(SingBoxConfigBuilder, ServerAddressReplacesTheHost) {
   for (const std::optional<std::string>& same :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("srv.example")}) {
-    EXPECT_EQ(config({}, same, h2), config({}, std::nullopt, h2));
+    EXPECT_EQ(config({}, same, h2)["outbounds"], config({}, std::nullopt, h2)["outbounds"]);
   }
   const Json proxy = config({}, "192.0.2.7", h2)["outbounds"][0];
   EXPECT_EQ(proxy["server"], "192.0.2.7");
@@ -179,6 +185,42 @@ TEST(SingBoxConfigBuilder, ServerAddressReplacesTheHost) {
   EXPECT_EQ(ws["server"], "2001:db8::5");
   EXPECT_EQ(ws["transport"], KeyParser::parse(kLink).outbound["transport"]);
   EXPECT_EQ(ws["tls"]["server_name"], "srv.example");
+}
+
+TEST(SingBoxConfigBuilder, EveryConfigurationHasFreshSecrets) {
+  const Json first = config({}, "192.0.2.7");
+  const Json second = config({}, "192.0.2.7");
+  const Json& api = first["experimental"]["clash_api"];
+  const std::string secret = api["secret"];
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos) << secret;
+  EXPECT_NE(secret, second["experimental"]["clash_api"]["secret"].get<std::string>());
+  // No origin a page can have: an origin has no path.
+  ASSERT_EQ(api["access_control_allow_origin"].size(), 1u);
+  EXPECT_NE(api["access_control_allow_origin"][0].get<std::string>().find("/no-web-origin"),
+            std::string::npos);
+  EXPECT_EQ(api["access_control_allow_private_network"], false);
+
+  const Json& hop = first["inbounds"][1];
+  EXPECT_EQ(hop["type"], "shadowsocks");
+  EXPECT_EQ(hop["tag"], "tunnel-in");
+  EXPECT_EQ(hop["listen"], "127.0.0.1");
+  EXPECT_EQ(hop["listen_port"], 20807);
+  EXPECT_EQ(hop["method"], "2022-blake3-aes-128-gcm");
+  const auto key = base64::decode(hop["password"].get<std::string>());
+  ASSERT_TRUE(key.has_value()) << hop["password"];
+  EXPECT_EQ(key->size(), 16u);
+  EXPECT_NE(hop["password"], second["inbounds"][1]["password"]);
+}
+
+TEST(SingBoxConfigBuilder, OnlyFullTunnelModeHasTheHop) {
+  for (const std::optional<std::string>& address :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    const Json built = config({}, address);
+    ASSERT_EQ(built["inbounds"].size(), 1u);
+    EXPECT_EQ(built["inbounds"][0]["tag"], "mixed-in");
+  }
+  EXPECT_EQ(config({}, "192.0.2.7")["inbounds"].size(), 2u);
 }
 
 TEST(SingBoxConfigBuilder, FailsWithTheParsersMessage) {
