@@ -7,6 +7,7 @@
 
 #include "channel/desktop_vless_protocol.h"
 #include "channel/method_channel.h"
+#include "core_launch/core_secrets.h"
 #include "host/desktop_vless/call_args.h"
 #include "host/desktop_vless/core_control.h"
 #include "host/desktop_vless/core_log_pump.h"
@@ -145,11 +146,13 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
     bool tunnel = BoolArg(args, "tunnel");
     const std::uint32_t generation = ++requestGeneration_;
     watchActive_ = false;
+    // The control API of the core this connect starts answers only with its secret.
+    std::string controlSecret = core::ReadCoreSecrets(config).controlSecret;
     auto outcome = std::make_shared<Result>();
     queueSerial({[this, outcome, config = std::move(config), tunnel] {
                    *outcome = Connect(config_, state_, config, tunnel);
                  },
-                 [this, outcome, reply, generation] {
+                 [this, outcome, reply, generation, controlSecret = std::move(controlSecret)] {
                    if (!outcome->ok) {
                      replyError(*reply, outcome->error);
                      return;
@@ -159,6 +162,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
                    if (requestGeneration_ == generation) {
                      watchActive_ = true;
                      logPump_.reset();
+                     controlSecret_ = controlSecret;
                    }
                    reply->success(Value(true));
                  }});
@@ -173,7 +177,9 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
   void onStats(const Reply& reply) {
     auto totals = std::make_shared<std::optional<TrafficTotals>>();
     runDetached(
-        {[totals, port = config_.controlPort] { *totals = ReadTrafficTotals(port); },
+        {[totals, port = config_.controlPort, secret = controlSecret_] {
+           *totals = ReadTrafficTotals(port, secret);
+         },
          [totals, reply] {
            if (!*totals) {
              reply->success(Value());
@@ -317,6 +323,7 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
   // UI thread only.
   std::uint32_t requestGeneration_ = 0;
   bool watchActive_ = false;
+  std::string controlSecret_;  // of the core the last current connect started; UI thread only
   bool healthPollPending_ = false;
   CoreLogPump logPump_;
 

@@ -9,8 +9,8 @@
 namespace zanvi::host {
 namespace {
 
-constexpr std::string_view kRequest =
-    "GET /connections HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kRequestLine = "GET /connections HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+constexpr std::string_view kRequestEnd = "Connection: close\r\n\r\n";
 constexpr std::string_view kUploadKey = "\"uploadTotal\"";
 constexpr std::string_view kDownloadKey = "\"downloadTotal\"";
 constexpr std::size_t kReceiveChunk = 16384;
@@ -62,6 +62,17 @@ NumberSpan numberAt(std::string_view text, std::size_t p) {
 
 }  // namespace
 
+std::string TotalsRequest(std::string_view secret) {
+  std::string request(kRequestLine);
+  if (!secret.empty()) {
+    request += "Authorization: Bearer ";
+    request += secret;
+    request += "\r\n";
+  }
+  request += kRequestEnd;
+  return request;
+}
+
 std::int64_t TotalAfterKey(std::string_view text, std::string_view quotedKey) {
   auto p = valueStart(text, quotedKey);
   if (p == std::string_view::npos) {
@@ -80,7 +91,7 @@ bool TotalComplete(std::string_view text, std::string_view quotedKey) {
   return p != std::string_view::npos && numberAt(text, p).end < text.size();
 }
 
-std::optional<TrafficTotals> ReadTrafficTotals(int port) {
+std::optional<TrafficTotals> ReadTrafficTotals(int port, std::string_view secret) {
   if (!os::ensureSockets()) {
     return std::nullopt;
   }
@@ -88,7 +99,8 @@ std::optional<TrafficTotals> ReadTrafficTotals(int port) {
   if (!stream) {
     return std::nullopt;
   }
-  if (stream->send(kRequest) != static_cast<long>(kRequest.size())) {
+  const std::string request = TotalsRequest(secret);
+  if (stream->send(request) != static_cast<long>(request.size())) {
     return std::nullopt;
   }
   std::string answer;

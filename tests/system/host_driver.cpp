@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "core_launch/core_secrets.h"
 #include "host/desktop_vless/core_control.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
@@ -75,6 +76,9 @@ std::string waitForNotice(const host::HostConfig& config, host::TunnelState& sta
   return "none";
 }
 
+// The control API's secret of the core the last connect started, as the host keeps it.
+std::string controlSecret;
+
 std::string handle(const std::string& line, const host::HostConfig& config,
                    host::TunnelState& state) {
   const std::string command = line.substr(0, line.find(' '));
@@ -97,10 +101,11 @@ std::string handle(const std::string& line, const host::HostConfig& config,
       return "failure cannot read " + argument;
     }
     const std::string text{std::istreambuf_iterator<char>(file), {}};
+    controlSecret = core::ReadCoreSecrets(text).controlSecret;
     return resultWord(host::Connect(config, state, text, command == "connect-tunnel"));
   }
   if (command == "stats") {
-    const auto totals = host::ReadTrafficTotals(config.controlPort);
+    const auto totals = host::ReadTrafficTotals(config.controlPort, controlSecret);
     return totals ? "up=" + std::to_string(totals->upload) +
                         " down=" + std::to_string(totals->download)
                   : "none";

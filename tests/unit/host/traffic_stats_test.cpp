@@ -112,6 +112,17 @@ TEST(TrafficStats, ExchangesWithTheControlApi) {
   }
 }
 
+TEST(TrafficStats, TheSecretTravelsAsABearerToken) {
+  EXPECT_EQ(TotalsRequest(""),
+            "GET /connections HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  ScriptedServer server({"HTTP/1.1 200 OK\r\n\r\n{\"uploadTotal\":3,\"downloadTotal\":4,"});
+  const auto totals = ReadTrafficTotals(server.port(), "0123abcd");
+  ASSERT_TRUE(totals.has_value());
+  EXPECT_EQ(server.request(),
+            "GET /connections HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Bearer 0123abcd\r\n"
+            "Connection: close\r\n\r\n");
+}
+
 TEST(TrafficStats, NoCoreMeansNoTotals) {
   EXPECT_FALSE(ReadTrafficTotals(zanvi::testing::freePort()).has_value());
 }
