@@ -1,18 +1,17 @@
 #include "service/core_launcher.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 
 #include "core_launch/core_program.h"
+#include "os/private_file.h"
 
 namespace zanvi::service {
 
 core_launch::LaunchOutcome CoreLauncher::startCore(std::uint64_t serial) {
   stopCore();
   owner_ = 0;
-  std::error_code ignored;
-  std::filesystem::create_directories(paths_.logFolder, ignored);
+  // The log names every destination of every user: the system's alone.
+  os::makeServiceOnlyFolder(paths_.logFolder);
   // Started, watched through its start-up and reported exactly as the host
   // starts its own cores.
   const core_launch::LaunchOutcome outcome = core_launch::LaunchChild(

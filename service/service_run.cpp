@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "os/private_file.h"
 #include "service/pipe_server.h"
 
 namespace zanvi::service {
 
 void runServiceBody(ServiceState& state, const std::function<void()>& ready) {
-  std::error_code ignored;
-  std::filesystem::create_directories(state.paths.logFolder, ignored);
+  os::makeServiceOnlyFolder(state.paths.logFolder);
 
   runPipeListener(state, ready);
 

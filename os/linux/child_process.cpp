@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,8 +176,12 @@ ChildProcess::~ChildProcess() {
 }
 
 std::variant<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& request) {
-  Fd log(::open(request.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (log.get() < 0) {
+  // Owner-only and never through a link: a core's log names every destination, and the
+  // service writes its core's as root.
+  Fd log(
+      ::open(request.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  // A log from an earlier version keeps its mode through O_CREAT.
+  if (log.get() < 0 || ::fchmod(log.get(), 0600) != 0) {
     return SpawnError{SpawnError::Stage::createLog, errno};
   }
   Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));

@@ -12,4 +12,10 @@ namespace zanvi::os {
 // Replaces the file with `content`; false unless every byte was written.
 bool writePrivateFile(const std::string& path, std::string_view content);
 
+// Makes `path` (and missing parents) a folder only the system may enter, for what the service
+// writes: Linux, mode 0700 owned by the caller (root), refused when it is a link; Windows, a
+// protected ACL of SYSTEM and Administrators alone, inherited by every file made in it. False
+// when the folder is not so afterwards.
+bool makeServiceOnlyFolder(const std::string& path);
+
 }  // namespace zanvi::os
