@@ -57,7 +57,7 @@ class Connection {
         break;  // gone, broken, or a request over the limit
       }
       if (!verified_) {
-        if (!isTrustedClient(pipe_.peerPid(), state_.paths.hostProgram)) {
+        if (!isTrustedClient(pipe_, state_.paths.hostProgram)) {
           pipe_.write(kRefusal, kSendLimit);
           break;
         }

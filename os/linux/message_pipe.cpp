@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,13 +40,42 @@ bool toAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-std::uint32_t peerPidOf(int fd) {
+#ifndef SO_PEERPIDFD
+#define SO_PEERPIDFD 77  // Linux 6.5; older kernels answer ENOPROTOOPT
+#endif
+
+struct Peer {
+  std::uint32_t pid = 0;
+  std::optional<std::uint32_t> uid;
+  int pidfd = -1;
+};
+
+// Who made the connection, as the kernel recorded it at connect().
+Peer peerOf(int fd) {
+  Peer peer;
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
-    return 0;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.pid <= 0) {
+    return peer;
   }
-  return static_cast<std::uint32_t>(credentials.pid);
+  peer.pid = static_cast<std::uint32_t>(credentials.pid);
+  peer.uid = static_cast<std::uint32_t>(credentials.uid);
+  // A pidfd names the process itself, so a recycled id is never taken for it. From the
+  // socket where the kernel has it; else opened now, right after the connection.
+  int pidfd = -1;
+  size = sizeof pidfd;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &size) != 0) {
+    pidfd = static_cast<int>(::syscall(SYS_pidfd_open, credentials.pid, 0));
+  }
+  peer.pidfd = pidfd;
+  if (pidfd >= 0) {
+    ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  }
+  return peer;
+}
+
+bool processAlive(int pidfd) {
+  return pidfd >= 0 && ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
 }
 
 // Waits for `events` until the deadline: true when ready, false on time-out or error.
@@ -59,6 +91,33 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
       return false;
     }
   }
+}
+
+// One message into `buffer` with MSG_TRUNC (the result is the whole message's length), and
+// the pid of the process that sent it when its credentials came along (0 otherwise).
+ssize_t receiveWithSender(int fd, std::string& buffer, std::uint32_t& senderPid) {
+  iovec part{buffer.data(), buffer.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
+  if (n < 0) {
+    return n;
+  }
+  senderPid = 0;
+  for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
+       item = CMSG_NXTHDR(&message, item)) {
+    if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_CREDENTIALS &&
+        item->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+      ucred credentials{};
+      std::memcpy(&credentials, CMSG_DATA(item), sizeof credentials);
+      senderPid = credentials.pid > 0 ? static_cast<std::uint32_t>(credentials.pid) : 0;
+    }
+  }
+  return n;
 }
 
 // A zero-length receive is either an empty message or the end of the peer's
@@ -82,6 +141,10 @@ int connectTo(const std::string& path, int& errorCode) {
     errorCode = errno;
     return -1;
   }
+  // Our messages then always carry our credentials, also those the server reads before its
+  // accept() has set the same on its end; the service obeys no message without them.
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
   int rc;
   do {
     rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
@@ -112,13 +175,20 @@ std::string tunnelPipeName() {
 // ---- PipeConnection ----
 
 PipeConnection::PipeConnection(PipeConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), peerPid_(std::exchange(other.peerPid_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      peerPidFd_(std::exchange(other.peerPidFd_, -1)),
+      lastSenderPid_(std::exchange(other.lastSenderPid_, 0)),
+      peerPid_(std::exchange(other.peerPid_, 0)),
+      peerUid_(std::exchange(other.peerUid_, std::nullopt)) {}
 
 PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    peerPidFd_ = std::exchange(other.peerPidFd_, -1);
+    lastSenderPid_ = std::exchange(other.lastSenderPid_, 0);
     peerPid_ = std::exchange(other.peerPid_, 0);
+    peerUid_ = std::exchange(other.peerUid_, std::nullopt);
   }
   return *this;
 }
@@ -147,12 +217,32 @@ std::optional<PipeConnection> PipeConnection::connect(const std::string& name, C
   }
   PipeConnection connection;
   connection.fd_ = fd;
-  connection.peerPid_ = peerPidOf(fd);
+  connection.takePeer();
   return connection;
+}
+
+void PipeConnection::takePeer() {
+  const Peer peer = peerOf(fd_);
+  peerPid_ = peer.pid;
+  peerUid_ = peer.uid;
+  peerPidFd_ = peer.pidfd;
 }
 
 bool PipeConnection::isOpen() const {
   return fd_ >= 0;
+}
+
+std::optional<FileIdentity> PipeConnection::peerImage() const {
+  auto image = processImageIdentity(peerPid_);
+  // Still alive after the file was opened: the id named the peer when it was read.
+  if (!image || !processAlive(peerPidFd_)) {
+    return std::nullopt;
+  }
+  return image;
+}
+
+bool PipeConnection::lastMessageFromPeer() const {
+  return peerPid_ != 0 && lastSenderPid_ == peerPid_;
 }
 
 bool PipeConnection::write(std::string_view message, std::chrono::milliseconds limit) {
@@ -191,7 +281,7 @@ std::optional<std::string> PipeConnection::read(std::chrono::milliseconds limit,
   for (;;) {
     // MSG_TRUNC makes the result the whole message's length, so an over-long
     // message is seen as such instead of arriving cut.
-    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+    const ssize_t n = receiveWithSender(fd_, buffer, lastSenderPid_);
     if (n > 0) {
       if (static_cast<std::size_t>(n) > maxBytes) {
         return give(ReadStatus::tooLong);
@@ -235,7 +325,10 @@ std::optional<std::size_t> PipeConnection::bytesWaiting() {
 
 void PipeConnection::close() {
   closeFd(fd_);
+  closeFd(peerPidFd_);
   peerPid_ = 0;
+  peerUid_.reset();
+  lastSenderPid_ = 0;
 }
 
 // ---- PipeListener ----
@@ -364,7 +457,11 @@ std::optional<PipeConnection> PipeListener::accept() {
     if (client >= 0) {
       PipeConnection connection;
       connection.fd_ = client;
-      connection.peerPid_ = peerPidOf(client);
+      connection.takePeer();
+      // Every message then carries its sender's credentials (the kernel adds them also to
+      // messages queued before the accept).
+      const int on = 1;
+      ::setsockopt(client, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
       return connection;
     }
     switch (errno) {

@@ -1,6 +1,8 @@
 #include "os/process_info.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -54,6 +56,38 @@ std::optional<std::string> processImagePath(std::uint32_t pid) {
     return std::nullopt;
   }
   return path;
+}
+
+namespace {
+
+std::optional<FileIdentity> identityOfOpened(int fd) {
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  if (!ok) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  return identityOfOpened(::open(path.c_str(), O_PATH | O_CLOEXEC));
+}
+
+std::optional<FileIdentity> processImageIdentity(std::uint32_t pid) {
+  if (pid == 0) {
+    return std::nullopt;
+  }
+  // Opening the link opens the very file the process runs, in whatever mount namespace it
+  // was found; its text would show the path as that namespace sees it.
+  return identityOfOpened(
+      ::open(("/proc/" + std::to_string(pid) + "/exe").c_str(), O_PATH | O_CLOEXEC));
 }
 
 std::optional<long> residentMemoryKb() {

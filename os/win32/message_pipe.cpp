@@ -88,7 +88,9 @@ std::string tunnelPipeName() {
 // ---- PipeConnection ----
 
 PipeConnection::PipeConnection(PipeConnection&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), peerPid_(std::exchange(other.peerPid_, 0)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      peerPid_(std::exchange(other.peerPid_, 0)),
+      peerUid_(std::exchange(other.peerUid_, std::nullopt)) {}
 
 PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
   if (this != &other) {
@@ -207,6 +209,15 @@ std::optional<std::size_t> PipeConnection::bytesWaiting() {
     return std::nullopt;
   }
   return static_cast<std::size_t>(leftInMessage != 0 ? leftInMessage : total);
+}
+
+std::optional<FileIdentity> PipeConnection::peerImage() const {
+  return processImageIdentity(peerPid_);
+}
+
+// A pipe message does not carry its sender; the client's id is the one the pipe recorded.
+bool PipeConnection::lastMessageFromPeer() const {
+  return peerPid_ != 0;
 }
 
 void PipeConnection::close() {

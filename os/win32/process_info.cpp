@@ -39,6 +39,50 @@ std::optional<std::string> processImagePath(std::uint32_t pid) {
   return win32::narrow({buffer, length});
 }
 
+namespace {
+
+std::optional<FileIdentity> identityOfOpened(win32::Handle file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.get(), &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Attributes only; every sharing mode, so a running image opens too.
+win32::Handle openForIdentity(const std::wstring& path) {
+  return win32::Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  return identityOfOpened(openForIdentity(win32::widen(path)));
+}
+
+std::optional<FileIdentity> processImageIdentity(std::uint32_t pid) {
+  if (pid == 0) {
+    return std::nullopt;
+  }
+  win32::Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) {
+    return std::nullopt;
+  }
+  // The image is opened by the name the system keeps for it and compared as a file: a link or
+  // a second name of another program does not pass. A running image cannot be overwritten or
+  // deleted, so the file found is the one the process runs (renaming it is the gap: see the
+  // service's caller check).
+  wchar_t buffer[kPathChars] = {};
+  DWORD length = kPathChars;
+  if (!::QueryFullProcessImageNameW(process.get(), 0, buffer, &length) || length == 0) {
+    return std::nullopt;
+  }
+  return identityOfOpened(openForIdentity(std::wstring(buffer, length)));
+}
+
 std::optional<long> residentMemoryKb() {
   PROCESS_MEMORY_COUNTERS counters{};
   if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {

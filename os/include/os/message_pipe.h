@@ -3,7 +3,8 @@
 // The message pipe between the host and the tunnel service: message-oriented,
 // duplex, with a time limit on every blocking step and the peer's process id.
 // Windows: the named pipe "\\.\pipe\zanvivpn-tun" with overlapped I/O.
-// Linux: an AF_UNIX SOCK_SEQPACKET socket, poll() for limits, SO_PEERCRED.
+// Linux: an AF_UNIX SOCK_SEQPACKET socket, poll() for limits, SO_PEERCRED and SO_PEERPIDFD at
+// accept, the sender's credentials on every message.
 
 #include <chrono>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "os/process_info.h"
 
 namespace zanvi::os {
 
@@ -33,8 +36,18 @@ class PipeConnection {
                                                int* systemCode = nullptr);
 
   bool isOpen() const;
-  // The process at the other end: the server for a client, the client for a server.
+  // The process at the other end: the server for a client, the client for a server, as the
+  // system recorded it when the connection was made.
   std::uint32_t peerPid() const { return peerPid_; }
+  // Its user (Linux, from the same record); nullopt where the system names users otherwise.
+  std::optional<std::uint32_t> peerUid() const { return peerUid_; }
+  // The file the peer process runs now, checked to be that same process and not a later one
+  // under its recycled id (Linux: through a pidfd taken at accept); nullopt when unreadable.
+  std::optional<FileIdentity> peerImage() const;
+  // Whether the last message read came from the peer process itself rather than from another
+  // process holding the connection (Linux: the sender's credentials on that message). True on
+  // Windows, whose pipes do not say.
+  bool lastMessageFromPeer() const;
 
   // Sends one whole message; false on failure or when `limit` passes.
   bool write(std::string_view message, std::chrono::milliseconds limit);
@@ -53,12 +66,17 @@ class PipeConnection {
 
  private:
   friend class PipeListener;
+  void takePeer();
+
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
+  int peerPidFd_ = -1;               // the peer process, held from accept
+  std::uint32_t lastSenderPid_ = 0;  // of the last message read
 #endif
   std::uint32_t peerPid_ = 0;
+  std::optional<std::uint32_t> peerUid_;
 };
 
 class PipeListener {

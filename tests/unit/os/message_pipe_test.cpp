@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -71,6 +73,49 @@ TEST(MessagePipe, CarriesWholeMessagesBothWaysAndKnowsThePeer) {
   const std::string reply = "exited\n" + std::string(3000, 'x');
   ASSERT_TRUE(pair.server.write(reply, 1s));
   EXPECT_EQ(pair.client.read(1s), reply);
+}
+
+// What the service's caller check rests on: who connected (user, and the file it runs, by
+// identity), and whether a message came from that process or from another that holds the
+// connection (a child forked after the connect).
+TEST(MessagePipe, TellsTheConnectingProcessFromAnotherHoldingTheConnection) {
+  TempFolder temp;
+  auto pair = connectedPair(temp / "tun.sock");
+  EXPECT_EQ(pair.server.peerUid(), static_cast<std::uint32_t>(::geteuid()));
+  EXPECT_EQ(pair.server.peerImage(), fileIdentity("/proc/self/exe"));
+  ASSERT_TRUE(pair.client.write("from the connecting process", 1s));
+  ASSERT_TRUE(pair.server.read(1s).has_value());
+  EXPECT_TRUE(pair.server.lastMessageFromPeer());
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    _exit(pair.client.write("from a child", std::chrono::milliseconds{1000}) ? 0 : 1);
+  }
+  ASSERT_EQ(pair.server.read(5s), "from a child");
+  EXPECT_FALSE(pair.server.lastMessageFromPeer());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(pair.client.write("again from the connecting process", 1s));
+  ASSERT_TRUE(pair.server.read(1s).has_value());
+  EXPECT_TRUE(pair.server.lastMessageFromPeer());
+}
+
+// Identity is the file's, not its name's: a copy differs, a link to it does not.
+TEST(ProcessInfo, FileIdentityIsTheFilesNotItsNames) {
+  TempFolder temp;
+  const std::string original = temp / "program";
+  const std::string copy = temp / "copy";
+  const std::string link = temp / "link";
+  { std::ofstream(original) << "x"; }
+  { std::ofstream(copy) << "x"; }
+  ASSERT_EQ(::symlink(original.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(fileIdentity(original).has_value());
+  EXPECT_EQ(fileIdentity(link), fileIdentity(original));
+  EXPECT_NE(fileIdentity(copy), fileIdentity(original));
+  EXPECT_EQ(fileIdentity(temp / "missing"), std::nullopt);
+  EXPECT_EQ(processImageIdentity(static_cast<std::uint32_t>(::getpid())),
+            fileIdentity("/proc/self/exe"));
+  EXPECT_EQ(processImageIdentity(0), std::nullopt);
 }
 
 TEST(MessagePipe, AMessageOverTheLimitIsAFailedRead) {
