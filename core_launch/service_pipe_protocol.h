@@ -11,7 +11,9 @@
 
 namespace zanvi::core_launch::service_pipe {
 
-// Requests.
+// Requests. "start" carries, after a line feed, the key of the hop into the caller's proxy core
+// (core::CoreSecrets::tunnelKey); the service writes it only into its own copy of the TUN
+// configuration.
 inline constexpr std::string_view kStart = "start";
 inline constexpr std::string_view kStop = "stop";
 
@@ -33,6 +35,11 @@ inline std::string WithText(std::string_view word, std::string_view text) {
   message += '\n';
   message += text;
   return message;
+}
+
+// The start request for the hop keyed with `tunnelKey`.
+inline std::string StartRequest(std::string_view tunnelKey) {
+  return WithText(kStart, tunnelKey);
 }
 
 // What follows the first line feed of a reply or notice; empty without one.

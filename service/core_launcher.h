@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core_launch/child_launch.h"
+#include "core_launch/tun_config.h"
 #include "os/child_process.h"
 #include "service/service_paths.h"
 
@@ -16,8 +17,9 @@ class CoreLauncher {
  public:
   explicit CoreLauncher(ServicePaths paths) : paths_(std::move(paths)) {}
 
-  // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`.
-  core_launch::LaunchOutcome startCore(std::uint64_t serial);
+  // Stops whatever core runs, whoever owns it, and launches a new one owned by `serial`, its
+  // hop keyed and its direct rule written for the caller (`hop`).
+  core_launch::LaunchOutcome startCore(std::uint64_t serial, const core_launch::TunnelHop& hop);
   // Stops the core only if `serial` owns it.
   void stopCoreIfOwner(std::uint64_t serial);
   // Stops the core if one runs; the owner stays as it is.

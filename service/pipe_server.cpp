@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core_launch/core_program.h"
+#include "core_launch/core_secrets.h"
 #include "core_launch/log_tail.h"
 #include "core_launch/service_pipe_protocol.h"
 #include "os/message_pipe.h"
@@ -75,8 +76,17 @@ class Connection {
  private:
   std::string handle(const std::string& request) {
     if (request == wire::kStart) {
+      return pipe_texts::StartFailed(pipe_texts::StartWithoutKey());
+    }
+    if (request.starts_with(std::string(wire::kStart) + "\n")) {
+      const std::string key = wire::TextOf(request);
+      if (!core::IsTunnelKey(key)) {
+        return pipe_texts::StartFailed(pipe_texts::StartWithoutKey());
+      }
+      // The caller's own proxy core, and only the caller's, leaves outside the tunnel.
+      const core_launch::TunnelHop hop{key, state_.paths.proxyCoreProgram, pipe_.peerUid()};
       std::lock_guard lock(state_.lock);
-      const core_launch::LaunchOutcome result = state_.core.startCore(serial_);
+      const core_launch::LaunchOutcome result = state_.core.startCore(serial_, hop);
       if (!result.ok) {
         // A core this connection watched was stopped by the attempt: the
         // watch stays and reports it.

@@ -86,6 +86,15 @@ std::string StartFailed(const std::string& failure) {
   return wire::WithText(wire::kError, failure);
 }
 
+std::string StartWithoutKey() {
+  return "Запрос без ключа туннеля: приложение и служба Zanvi VPN разных версий — "
+         "переустановите Zanvi VPN.";
+}
+
+std::string RunConfigNotWritten(const std::string& path) {
+  return "Не удалось записать " + path + ".";
+}
+
 std::string UnknownCommand() {
   return wire::WithText(wire::kError, "unknown command");
 }

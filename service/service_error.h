@@ -37,6 +37,9 @@ int Report(const ServiceError& error);
 // What the pipe carries back: a refused start or request, and the notices of an ended core.
 namespace pipe_texts {
 std::string StartFailed(const std::string& failure);
+// Failures of a start, for StartFailed.
+std::string StartWithoutKey();
+std::string RunConfigNotWritten(const std::string& path);
 std::string UnknownCommand();
 std::string ForeignCaller();
 std::string CoreEnded(int exitCode, const std::string& logTail);

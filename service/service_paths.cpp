@@ -48,6 +48,9 @@ ServicePaths ServicePaths::forProgram(const std::string& programPath) {
   paths.tunConfig = paths.serviceFolder + kSeparator + std::string(core::kTunConfigFile);
   paths.logFolder = paths.serviceFolder + kSeparator + "service";
   paths.coreLog = paths.logFolder + kSeparator + "sing-box.log";
+  paths.runConfig = paths.logFolder + kSeparator + "tun-run.json";
+  paths.proxyCoreProgram =
+      paths.serviceFolder + kSeparator + core::programFile(core::kProxyCoreProgram);
   paths.hostProgram = paths.serviceFolder + kSeparator + core::programFile(core::kHostProgram);
   paths.pipeName = pipeNameFromEnvironment();
   return paths;

@@ -5,6 +5,7 @@
 
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
+#include "core_launch/core_secrets.h"
 #include "core_launch/log_tail.h"
 #include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
@@ -91,9 +92,10 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
   }
 
   if (tunnel) {
+    const std::string tunnelKey = core::ReadCoreSecrets(configText).tunnelKey;
     Result started = service.installedBeside
-                         ? StartTunnelViaService(config, state, service.servicePid)
-                         : StartTunnelDirect(config, state);
+                         ? StartTunnelViaService(config, state, service.servicePid, tunnelKey)
+                         : StartTunnelDirect(config, state, tunnelKey);
     if (!started.ok) {
       StopAll(config, state);
     }

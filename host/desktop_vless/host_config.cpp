@@ -29,6 +29,9 @@ std::string HostConfig::coreLogPath() const {
 std::string HostConfig::tunnelLogPath() const {
   return os::joinPath(dataFolder, "sing-box.log");
 }
+std::string HostConfig::tunnelConfigPath() const {
+  return os::joinPath(dataFolder, "tun-run.json");
+}
 std::string HostConfig::proxyRecordPath() const {
   return os::joinPath(dataFolder, "proxy-before.txt");
 }

@@ -33,6 +33,8 @@ struct HostConfig {
   std::string configPath() const;
   std::string coreLogPath() const;
   std::string tunnelLogPath() const;
+  // The direct start's TUN configuration, there only while the core reads it.
+  std::string tunnelConfigPath() const;
   // What the system proxy held before the host pointed it at the core.
   std::string proxyRecordPath() const;
   std::string programPath(std::string_view baseName) const;

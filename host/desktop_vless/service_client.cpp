@@ -1,17 +1,25 @@
 #include "host/desktop_vless/service_client.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
 #include "core_launch/service_pipe_protocol.h"
+#include "core_launch/tun_config.h"
 #include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_error.h"
 #include "os/elevation.h"
 #include "os/folders.h"
+#include "os/private_file.h"
 #include "os/service_query.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace zanvi::host {
 namespace {
@@ -73,8 +81,8 @@ std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milli
   return pipe.read(limit, wire::kMaxReplyBytes);
 }
 
-Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
-                             std::uint32_t servicePid) {
+Result StartTunnelViaService(const HostConfig& config, TunnelState& state, std::uint32_t servicePid,
+                             const std::string& tunnelKey) {
   if (servicePid == 0) {
     return Result::failure(host_errors::ServiceNotRunning());
   }
@@ -84,7 +92,7 @@ Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
   if (!pipe || pipe->peerPid() != servicePid) {
     return notAnswering();
   }
-  if (!PipeWrite(*pipe, wire::kStart, kStartWriteLimit)) {
+  if (!PipeWrite(*pipe, wire::StartRequest(tunnelKey), kStartWriteLimit)) {
     return notAnswering();
   }
   auto answer = PipeRead(*pipe, config.serviceAnswerLimit);
@@ -98,11 +106,29 @@ Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
   return tunStartFailed(wire::TextOf(*answer));
 }
 
-Result StartTunnelDirect(const HostConfig& config, TunnelState& state) {
+Result StartTunnelDirect(const HostConfig& config, TunnelState& state,
+                         const std::string& tunnelKey) {
+  core_launch::TunnelHop hop{tunnelKey, config.programPath(core::kProxyCoreProgram), {}};
+#ifndef _WIN32
+  hop.userId = static_cast<std::uint32_t>(::getuid());  // the proxy core is our own child
+#endif
+  const std::string shippedPath = os::joinPath(config.appFolder, core::kTunConfigFile);
+  std::ifstream shipped(core_launch::Utf8Path(shippedPath), std::ios::binary);
+  const auto text =
+      core_launch::TunnelConfigFor(std::string{std::istreambuf_iterator<char>(shipped), {}}, hop);
+  if (!text) {
+    return tunStartFailed(core_launch::TunConfigUnusableText(shippedPath));
+  }
+  // Owner-only, and gone once the core has read it: it holds the hop's key.
+  if (!os::writePrivateFile(config.tunnelConfigPath(), *text)) {
+    return Result::failure(host_errors::ConfigWriteFailed());
+  }
   auto launch = core_launch::LaunchChild(
       config.programPath(core::kTunnelCoreProgram),
-      core::arguments(os::joinPath(config.appFolder, core::kTunConfigFile), config.dataFolder),
-      config.appFolder, config.tunnelLogPath(), config.tunnelCoreStartWait, state.directTun);
+      core::arguments(config.tunnelConfigPath(), config.dataFolder), config.appFolder,
+      config.tunnelLogPath(), config.tunnelCoreStartWait, state.directTun);
+  std::error_code ignored;
+  std::filesystem::remove(core_launch::Utf8Path(config.tunnelConfigPath()), ignored);
   return launch.ok ? Result::success() : tunStartFailed(launch.failure);
 }
 

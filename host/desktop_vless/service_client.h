@@ -29,9 +29,11 @@ struct InstallOutcome {
 ServiceQuery QueryService(const HostConfig& config);
 bool IsElevated(const HostConfig& config);
 
-Result StartTunnelViaService(const HostConfig& config, TunnelState& state,
-                             std::uint32_t servicePid);
-Result StartTunnelDirect(const HostConfig& config, TunnelState& state);
+// Both key the TUN core's hop into the proxy core with `tunnelKey` (core::CoreSecrets).
+Result StartTunnelViaService(const HostConfig& config, TunnelState& state, std::uint32_t servicePid,
+                             const std::string& tunnelKey);
+Result StartTunnelDirect(const HostConfig& config, TunnelState& state,
+                         const std::string& tunnelKey);
 
 bool PipeWrite(os::PipeConnection& pipe, std::string_view message, std::chrono::milliseconds limit);
 std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milliseconds limit);

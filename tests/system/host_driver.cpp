@@ -7,7 +7,8 @@
 //   connect-tunnel FILE  the host's full-tunnel connect: the proxy core with FILE, then the
 //                  service's tunnel
 //   stats          "up=N down=N" from the running core's control API, or "none"
-//   tunnel-start   ask the running service for the tunnel (even when not installed beside us)
+//   tunnel-start [KEY]  ask the running service for the tunnel (even when not installed beside
+//                  us), its hop keyed with KEY (a fixed key without)
 //   tunnel-stop    the host's disconnect (also "disconnect"): the service's tunnel, the
 //                  system proxy and the proxy core end
 //   close          close the service connection without a word
@@ -91,8 +92,10 @@ std::string handle(const std::string& line, const host::HostConfig& config,
   if (command == "tunnel-start") {
     // A copy elsewhere is not "beside" the service; it asks the running service all the same,
     // as a hostile caller would.
+    // Keyed for a proxy core that need not run: the service only starts the TUN core.
     const host::Result result =
-        host::StartTunnelViaService(config, state, os::queryService(config.serviceName).pid);
+        host::StartTunnelViaService(config, state, os::queryService(config.serviceName).pid,
+                                    argument.empty() ? "AAAAAAAAAAAAAAAAAAAAAA==" : argument);
     return resultWord(result);
   }
   if (command == "connect" || command == "connect-tunnel") {

@@ -74,10 +74,11 @@ bool ModuleTest::runUntil(const std::function<bool()>& done, std::chrono::millis
 std::string ModuleTest::coreConfig() const {
   return R"({"log":{"level":"info"},"inbounds":[{"type":"mixed","tag":"mixed-in",)"
          R"("listen":"127.0.0.1","listen_port":)" +
-         std::to_string(mixedPort_) +
-         R"(}],"outbounds":[{"type":"direct","tag":"direct"}],)"
+         std::to_string(mixedPort_) + R"(},{"type":"shadowsocks","tag":"tunnel-in","password":")" +
+         kTunnelKey +
+         R"("}],"outbounds":[{"type":"direct","tag":"direct"}],)"
          R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:)" +
-         std::to_string(controlPort_) + R"("}}})";
+         std::to_string(controlPort_) + R"(","secret":"fixture-secret"}}})";
 }
 
 Value ModuleTest::connectArgs(bool tunnel) const {

@@ -16,6 +16,9 @@
 
 namespace zanvi::host::testing {
 
+// The hop key of the fixture's configuration, which the host hands the service with "start".
+inline const std::string kTunnelKey = "q83vEjRWeJq83vEjRWeJqw==";
+
 // Counts health ticks so that events can be grouped by the tick that sent them.
 class CountingUiLoop : public PlainUiLoop {
  public:

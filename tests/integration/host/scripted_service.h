@@ -56,7 +56,7 @@ class ScriptedService {
           std::lock_guard lock(mutex_);
           received_.push_back(*message);
         }
-        if (*message == "start" && answer) {
+        if (message->starts_with("start") && answer) {
           connection->write(*answer, std::chrono::milliseconds{1000});
           answered = true;
         } else if (*message == "stop") {

@@ -17,6 +17,8 @@ using channel::Value;
 
 using TunnelMode = ModuleTest;
 
+// The host hands the service the hop key of the configuration it was given.
+const std::string kStartWithKey = "start\n" + kTunnelKey;
 const std::string kNotAnswering =
     "Служба Zanvi VPN не отвечает. Перезагрузите компьютер или переустановите Zanvi VPN.";
 
@@ -36,13 +38,13 @@ TEST_F(TunnelMode, ServiceOutcomes) {
        true,
        MethodReply::error("tun_start_failed",
                           "Не удалось включить режим «весь трафик»: sing-box: boom"),
-       {"start"}},
+       {kStartWithKey}},
       {"refusal without a text",
        "error",
        0,
        true,
        MethodReply::error("tun_start_failed", "Не удалось включить режим «весь трафик»: "),
-       {"start"}},
+       {kStartWithKey}},
       {"socket served by another process",
        "ok",
        1,
@@ -54,7 +56,7 @@ TEST_F(TunnelMode, ServiceOutcomes) {
        0,
        true,
        MethodReply::error("service_unavailable", kNotAnswering),
-       {"start"}},
+       {kStartWithKey}},
       {"service stopped",
        "ok",
        0,
@@ -90,7 +92,7 @@ TEST_F(TunnelMode, ConnectKeepsTheServiceConnectionAndStopsItOnDisconnect) {
   EXPECT_FALSE(proxyOn());  // full tunnel leaves the system proxy alone
   EXPECT_EQ(call("stats").kind, MethodReply::Kind::success);
   ASSERT_EQ(call("disconnect"), MethodReply::success(Value(true)));
-  EXPECT_EQ(service.received(), (std::vector<std::string>{"start", "stop"}));
+  EXPECT_EQ(service.received(), (std::vector<std::string>{kStartWithKey, "stop"}));
   EXPECT_EQ(call("stats"), MethodReply::success(Value()));
 }
 
@@ -141,17 +143,16 @@ TEST_F(TunnelMode, ElevatedHostStartsTheTunnelCoreItself) {
   ASSERT_EQ(call("connect", connectArgs(true)), MethodReply::success(Value(true)));
   EXPECT_FALSE(proxyOn());
   EXPECT_TRUE(std::filesystem::exists(config_.tunnelLogPath()));
+  EXPECT_FALSE(std::filesystem::exists(config_.tunnelConfigPath()))
+      << "the keyed TUN configuration stays after the core's start-up";
 
-  // Without its configuration the tunnel core dies at once and says so.
+  // Without its configuration there is nothing to key: refused before any start.
   std::filesystem::remove(config_.appFolder + "/sing-box-tun.json");
   auto reply = call("connect", connectArgs(true));
   ASSERT_EQ(reply.kind, MethodReply::Kind::error);
   EXPECT_EQ(reply.code, "tun_start_failed");
-  EXPECT_EQ(reply.message->rfind("Не удалось включить режим «весь трафик»: sing-box завершился "
-                                 "сразу после запуска (код 1).\n",
-                                 0),
-            0u)
-      << *reply.message;
+  EXPECT_EQ(*reply.message, "Не удалось включить режим «весь трафик»: " + config_.appFolder +
+                                "/sing-box-tun.json повреждён — переустановите Zanvi VPN.");
   EXPECT_EQ(call("stats"), MethodReply::success(Value()));
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "core_launch/tun_config.h"
 #include "engine/routing_rules.h"
 #include "engine/singbox_config_builder.h"
 #include "processes.h"
@@ -64,10 +65,16 @@ TEST_P(EngineConfig, PassesTheCoresCheckInEveryModeWithAndWithoutAnAddress) {
 INSTANTIATE_TEST_SUITE_P(Protocols, EngineConfig, ::testing::ValuesIn(protocolCases(RigServer{})),
                          [](const auto& info) { return info.param.name; });
 
-TEST(ShippedTunConfig, PassesTheCoresCheck) {
+// As the service writes it for one connect: the hop keyed, the caller's core direct.
+TEST(ShippedTunConfig, PassesTheCoresCheckOnceKeyed) {
   REQUIRE_REAL_CORE();
-  RunResult check = run({corePath(), "check", "-c", SHIPPED_TUN_CONFIG});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
+  std::ifstream shipped(SHIPPED_TUN_CONFIG);
+  const auto keyed = core_launch::TunnelConfigFor(
+      std::string{std::istreambuf_iterator<char>(shipped), {}},
+      {"q83vEjRWeJq83vEjRWeJqw==", "/opt/zanvivpn/zanvivpn-core", 1000});
+  ASSERT_TRUE(keyed.has_value());
+  TempFolder folder;
+  EXPECT_EQ(coreRefusal(folder.path(), *keyed), "") << *keyed;
 }
 
 }  // namespace

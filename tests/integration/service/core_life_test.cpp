@@ -33,12 +33,12 @@ TEST(CoreLife, AStartFromAnotherWindowTakesOverAndOnlyTheOwnerStops) {
   installation.start();
   auto a = installation.client();
   auto b = installation.client();
-  ASSERT_EQ(a.request("start"), kOk);
+  ASSERT_EQ(a.request(kStart), kOk);
   const auto first = installation.cores();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_NE(readFile(installation.coreLog()).find("sing-box started"), std::string::npos);
 
-  ASSERT_EQ(b.request("start"), kOk);
+  ASSERT_EQ(b.request(kStart), kOk);
   EXPECT_EQ(a.read(5s), (Reply{"MSG", "exited\nVPN подключили из другого окна Zanvi VPN."}));
   EXPECT_FALSE(processRunning(first[0])) << "the first core was ended";
   const auto second = installation.cores();
@@ -61,7 +61,7 @@ TEST(CoreLife, TheCoreEndsWithTheConnectionThatStartedIt) {
   ServiceInstallation installation;
   installation.start();
   auto owner = installation.client();
-  ASSERT_EQ(owner.request("start"), kOk);
+  ASSERT_EQ(owner.request(kStart), kOk);
   ASSERT_EQ(installation.cores().size(), 1u);
   owner.quit();
   EXPECT_TRUE(installation.waitNoCore(6s));
@@ -85,7 +85,7 @@ TEST(CoreLife, TheEndOfInputEndsTheConnectionAndItsCore) {
     auto client = installation.client();
     ASSERT_TRUE(client.connected()) << c.name;
     if (c.startCore) {
-      ASSERT_EQ(client.request("start"), kOk) << c.name;
+      ASSERT_EQ(client.request(kStart), kOk) << c.name;
     }
     if (!c.lastWord.empty()) {
       ASSERT_TRUE(client.send(c.lastWord)) << c.name;
@@ -109,7 +109,7 @@ TEST(CoreLife, ACoreThatDiesReportsItsCodeAndLogTail) {
   ServiceInstallation installation;
   installation.start({{"FAKE_CORE_CRASH_AFTER_MS", "3000"}, {"FAKE_CORE_CRASH_CODE", "7"}});
   auto owner = installation.client();
-  ASSERT_EQ(owner.request("start"), kOk);
+  ASSERT_EQ(owner.request(kStart), kOk);
   const Reply notice = owner.read(5s);
   ASSERT_EQ(notice.kind, "MSG");
   const std::string head = "exited\nsing-box неожиданно завершился (код 7).\n";
@@ -126,7 +126,7 @@ TEST(CoreLife, StartFailuresNameTheCoreAndWhy) {
     std::filesystem::remove(installation.folder() / "sing-box");
     installation.start();
     auto client = installation.client();
-    EXPECT_EQ(client.request("start"),
+    EXPECT_EQ(client.request(kStart),
               (Reply{"MSG",
                      "error\nsing-box не найден рядом с приложением — переустановите Zanvi VPN."}));
   }
@@ -135,11 +135,9 @@ TEST(CoreLife, StartFailuresNameTheCoreAndWhy) {
     std::ofstream(installation.folder() / "sing-box-tun.json") << "{";
     installation.start();
     auto client = installation.client();
-    const Reply reply = client.request("start");
-    const std::string head =
-        "error\nsing-box завершился сразу после запуска (код 1).\nFATAL[0000] ";
-    ASSERT_EQ(reply.kind, "MSG");
-    EXPECT_EQ(reply.message.substr(0, head.size()), head) << reply.message;
+    EXPECT_EQ(client.request(kStart),
+              (Reply{"MSG", "error\n" + (installation.folder() / "sing-box-tun.json").string() +
+                                " повреждён — переустановите Zanvi VPN."}));
     EXPECT_TRUE(installation.cores().empty());
     EXPECT_EQ(client.request("stop"), kOk) << "the connection stays after a failed start";
   }
@@ -178,7 +176,7 @@ TEST(CoreLife, StoppingTheServiceEndsTheCoreAndTheConnections) {
   installation.start({{"NOTIFY_SOCKET", systemd.path()}});
   EXPECT_EQ(systemd.next(5s), "READY=1");
   auto owner = installation.client();
-  ASSERT_EQ(owner.request("start"), kOk);
+  ASSERT_EQ(owner.request(kStart), kOk);
   const auto core = installation.cores();
   ASSERT_EQ(core.size(), 1u);
   ::kill(installation.service().pid(), SIGTERM);
@@ -193,7 +191,7 @@ TEST(CoreLife, TheCoreDiesWhenTheServiceIsKilled) {
   ServiceInstallation installation;
   installation.start();
   auto owner = installation.client();
-  ASSERT_EQ(owner.request("start"), kOk);
+  ASSERT_EQ(owner.request(kStart), kOk);
   const auto core = installation.cores();
   ASSERT_EQ(core.size(), 1u);
   ::kill(installation.service().pid(), SIGKILL);
@@ -202,6 +200,37 @@ TEST(CoreLife, TheCoreDiesWhenTheServiceIsKilled) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_FALSE(processRunning(core[0]));
+}
+
+}  // namespace
+}  // namespace zanvi::test
+
+namespace zanvi::test {
+namespace {
+
+// What the root core leaves on disk: a log and a folder only root reads, and no copy of the
+// configuration that holds the hop's key.
+TEST(CoreLife, TheCoresFilesAreTheSystemsAlone) {
+  ServiceInstallation installation;
+  namespace fs = std::filesystem;
+  // Left by an older version: a log anyone could read.
+  fs::create_directory(installation.folder() / "service");
+  fs::permissions(installation.folder() / "service", fs::perms(0755));
+  std::ofstream(installation.coreLog()) << "old\n";
+  fs::permissions(installation.coreLog(), fs::perms(0644));
+  installation.start();
+  auto owner = installation.client();
+  ASSERT_EQ(owner.request(kStart), kOk);
+  ASSERT_EQ(installation.cores().size(), 1u);
+  EXPECT_EQ(fs::status(installation.folder() / "service").permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(installation.coreLog()).permissions(), fs::perms(0600));
+  std::ifstream cmdline("/proc/" + std::to_string(installation.cores()[0]) + "/cmdline");
+  const std::string arguments{std::istreambuf_iterator<char>(cmdline), {}};
+  const std::string runConfig = (installation.folder() / "service" / "tun-run.json").string();
+  EXPECT_NE(arguments.find(runConfig), std::string::npos) << arguments;
+  EXPECT_FALSE(fs::exists(runConfig)) << "the core's configuration stays after its start-up";
+  EXPECT_EQ(arguments.find("q83vEjRWeJq83vEjRWeJqw=="), std::string::npos)
+      << "a key on the command line";
 }
 
 }  // namespace

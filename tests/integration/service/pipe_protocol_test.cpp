@@ -36,7 +36,7 @@ TEST_F(PipeProtocol, RefusesAnyOtherProgramWhateverItSends) {
   fs::copy_file(builtTestClient(), installation.folder() / "zanvivpn-copy");
   for (const auto& program :
        {(elsewhere / "zanvivpn").string(), (installation.folder() / "zanvivpn-copy").string()}) {
-    for (const std::string request : {"start", "stop", "hello"}) {
+    for (const std::string& request : {kStart, std::string("stop"), std::string("hello")}) {
       PipeClient client(program, installation.socket());
       ASSERT_TRUE(client.connected());
       EXPECT_EQ(client.request(request), kRefused) << program << " " << request;
@@ -50,8 +50,17 @@ TEST_F(PipeProtocol, OnlyExactCommandsAreUnderstoodAndTheConnectionStays) {
   auto client = installation.client();
   ASSERT_TRUE(client.connected());
   for (const std::string& request :
-       std::vector<std::string>{"start\n", "START", "start x", std::string(255, 's')}) {
+       std::vector<std::string>{"START", "start x", "stop\n", std::string(255, 's')}) {
     EXPECT_EQ(client.request(request), kUnknown) << request.size() << " bytes: " << request;
+  }
+  // A start without a well-formed hop key starts nothing.
+  const Reply noKey{"MSG",
+                    "error\nЗапрос без ключа туннеля: приложение и служба Zanvi VPN разных "
+                    "версий — переустановите Zanvi VPN."};
+  for (const std::string& request : std::vector<std::string>{
+           "start", "start\n", "start\nshort==", "start\n" + kStart.substr(6) + "x",
+           "start\nq83vEjRWeJq83vEjRWeJq===", "start\nq83vEjRWeJq83vEjRWeJqx=="}) {
+    EXPECT_EQ(client.request(request), noKey) << request;
   }
   EXPECT_EQ(client.request("stop"), kOk) << "still connected, and stop is always ok";
   EXPECT_TRUE(installation.cores().empty());

@@ -47,6 +47,8 @@ struct Reply {
 std::ostream& operator<<(std::ostream& out, const Reply& reply);
 inline const Reply kOk{"MSG", "ok"};
 inline const Reply kClosed{"CLOSED", ""};
+// A start as the host sends it: the word, a line feed and a hop key.
+inline const std::string kStart = "start\nq83vEjRWeJq83vEjRWeJqw==";
 
 // The scripted pipe client (pipe_test_client.cpp) run from a given path.
 class PipeClient {

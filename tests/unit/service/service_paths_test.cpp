@@ -15,6 +15,8 @@ TEST(ServicePaths, EverythingLiesBesideTheServiceProgram) {
   EXPECT_EQ(paths.tunConfig, "/opt/zanvivpn/sing-box-tun.json");
   EXPECT_EQ(paths.logFolder, "/opt/zanvivpn/service");
   EXPECT_EQ(paths.coreLog, "/opt/zanvivpn/service/sing-box.log");
+  EXPECT_EQ(paths.runConfig, "/opt/zanvivpn/service/tun-run.json");
+  EXPECT_EQ(paths.proxyCoreProgram, "/opt/zanvivpn/zanvivpn-core");
   EXPECT_EQ(paths.hostProgram, "/opt/zanvivpn/zanvivpn");
   EXPECT_EQ(paths.pipeName, "/run/zanvivpn/tun.sock");
   EXPECT_EQ(ServicePaths::forProgram("zanvivpn-service").serviceFolder, ".");
