@@ -141,14 +141,20 @@ class Connection {
 };
 
 void startWorker(ServiceState& state, os::PipeConnection pipe) {
+  const auto uid = pipe.peerUid();
+  if (!state.slots.take(uid)) {
+    return;  // over the limit: the connection closes unanswered
+  }
   const std::uint64_t serial = state.nextSerial++;
   ++state.activeWorkers;
   try {
-    std::thread([&state, pipe = std::move(pipe), serial]() mutable {
+    std::thread([&state, pipe = std::move(pipe), serial, uid]() mutable {
       Connection(state, std::move(pipe), serial).run();
+      state.slots.give(uid);
       --state.activeWorkers;
     }).detach();
   } catch (const std::system_error&) {
+    state.slots.give(uid);
     --state.activeWorkers;  // no thread: the client's connection closes unanswered
   }
 }

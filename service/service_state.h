@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "service/connection_slots.h"
 #include "service/core_launcher.h"
 #include "service/service_paths.h"
 #include "service/stop_event.h"
@@ -19,6 +20,7 @@ struct ServiceState {
   const ServicePaths paths;
   StopEvent stop;
   std::atomic<int> activeWorkers{0};
+  ConnectionSlots slots;
   // Connection serials start at 1; 0 means nobody. Counted without the lock,
   // so accepting a client never waits behind a core start.
   std::atomic<std::uint64_t> nextSerial{1};

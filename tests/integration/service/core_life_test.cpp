@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,34 @@ TEST(CoreLife, TheCoresFilesAreTheSystemsAlone) {
   EXPECT_FALSE(fs::exists(runConfig)) << "the core's configuration stays after its start-up";
   EXPECT_EQ(arguments.find("q83vEjRWeJq83vEjRWeJqw=="), std::string::npos)
       << "a key on the command line";
+}
+
+// Each connection holds a thread of the service's: one user gets a few at once, the rest are
+// closed at accept, and a freed slot serves again.
+TEST(CoreLife, ConnectionsAtOnceAreCappedPerUser) {
+  ServiceInstallation installation;
+  installation.start();
+  std::vector<std::unique_ptr<PipeClient>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(
+        std::make_unique<PipeClient>(installation.trustedClient(), installation.socket()));
+    ASSERT_EQ(held.back()->request("stop"), kOk) << "connection " << i;
+  }
+  // Closed unread at once (a connection taken in would wait 5 s for its first request).
+  auto refused = installation.client();
+  EXPECT_EQ(refused.read(2s), kClosed) << "a fifth connection of the same user";
+  held.front()->quit();
+  held.erase(held.begin());
+  Reply again{};
+  // The slot is given back when the service has seen the connection end.
+  for (int i = 0; i < 100 && again != kOk; ++i) {
+    auto next = installation.client();
+    again = next.request("stop", 2s);
+  }
+  EXPECT_EQ(again, kOk);
+  for (const auto& client : held) {
+    EXPECT_EQ(client->request("stop"), kOk) << "the held connections still answer";
+  }
 }
 
 }  // namespace
