@@ -55,6 +55,11 @@ std::optional<std::string> proxyCoreUnusable(const std::string& program) {
 }
 #endif
 
+void removeConfig(const HostConfig& config) {
+  std::error_code ignored;
+  std::filesystem::remove(core_launch::Utf8Path(config.configPath()), ignored);
+}
+
 }  // namespace
 
 Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
@@ -87,6 +92,9 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
   auto launch = core_launch::LaunchChild(
       proxyCore, core::arguments(config.configPath(), config.dataFolder), config.appFolder,
       config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
+  // The core reads its configuration once, before it starts serving, and a core that survived
+  // its start-up wait has; the key's secret then lives only in the sealed store and in memory.
+  removeConfig(config);
   if (!launch.ok) {
     return Result::failure(host_errors::ProxyCoreStartFailed(launch.failure, config.mixedPort));
   }
@@ -118,6 +126,7 @@ void StopAll(const HostConfig& config, TunnelState& state) {
     SetSystemProxy(config, state, false);
   }
   core_launch::StopChild(state.proxyCore);
+  removeConfig(config);  // a connect cut short between its write and its start
 }
 
 HealthReport PollHealth(const HostConfig& config, TunnelState& state) {

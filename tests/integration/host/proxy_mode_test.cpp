@@ -52,10 +52,11 @@ TEST_F(ProxyMode, ConnectStartsTheCoreAndPointsTheProxyAtIt) {
   std::ofstream(config_.coreLogPath()) << "line of an older run\n";
   ASSERT_EQ(call("connect", connectArgs()), MethodReply::success(Value(true)));
 
-  EXPECT_EQ(readFile(config_.configPath()), coreConfig());
+  // The core serves what it read, and the file with the key's secret is gone since.
+  EXPECT_FALSE(std::filesystem::exists(config_.configPath()));
   struct stat st {};
-  ASSERT_EQ(stat(config_.configPath().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(config_.coreLogPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the core's log names every destination";
   EXPECT_EQ(readFile(config_.coreLogPath()).find("older run"), std::string::npos);
   EXPECT_TRUE(proxyOn());
   EXPECT_NE(readFile(TestHome::instance().keyfile()).find("port=" + std::to_string(mixedPort_)),
