@@ -180,8 +180,14 @@ std::variant<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& r
   // service writes its core's as root.
   Fd log(
       ::open(request.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  // A log from an earlier version keeps its mode through O_CREAT.
-  if (log.get() < 0 || ::fchmod(log.get(), 0600) != 0) {
+  if (log.get() < 0) {
+    return SpawnError{SpawnError::Stage::createLog, errno};
+  }
+  // A log from an earlier version keeps its mode through O_CREAT. Only a file is narrowed:
+  // output sent to /dev/null must leave the device as it is.
+  struct stat logInfo {};
+  if (::fstat(log.get(), &logInfo) != 0 ||
+      (S_ISREG(logInfo.st_mode) && ::fchmod(log.get(), 0600) != 0)) {
     return SpawnError{SpawnError::Stage::createLog, errno};
   }
   Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,38 @@ TEST(ChildProcess, OutputAndErrorGoToTheTruncatedLogAndInputIsEmpty) {
   EXPECT_EQ(child.pid(), 0u);
 }
 
+// A log names what the core did: its owner's alone, also when an older one was readable. A
+// log that is not a file (output thrown away into a device or a FIFO) keeps its mode.
+TEST(ChildProcess, TheLogIsTheOwnersAloneAndOnlyAFileIsNarrowed) {
+  TempFolder temp;
+  const auto log = temp / "core.log";
+  { std::ofstream(log) << "old\n"; }
+  ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+  auto child = spawnShell("echo new", log);
+  EXPECT_EQ(child.waitForExit(5s), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat((temp / "fresh.log").c_str(), &info), -1);
+  auto fresh = spawnShell("true", temp / "fresh.log");
+  EXPECT_EQ(fresh.waitForExit(5s), 0);
+  ASSERT_EQ(::stat((temp / "fresh.log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  const auto fifo = temp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::thread reader([&fifo] {
+    std::ifstream drain(fifo);
+    std::string rest{std::istreambuf_iterator<char>(drain), {}};
+  });
+  auto piped = spawnShell("echo into the fifo", fifo);
+  EXPECT_EQ(piped.waitForExit(5s), 0);
+  piped.stop();
+  reader.join();
+  ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u) << "a FIFO given as the log was narrowed";
+}
+
 TEST(ChildProcess, SignalDeathReadsAs128PlusSignal) {
   TempFolder temp;
   auto child = spawnShell("kill -9 $$", temp / "log");
@@ -109,7 +142,12 @@ TEST(ChildProcess, ReportsTheFailingStep) {
        {"/bin/true", {}, temp / "gone", temp / "log"},
        SpawnError::Stage::create,
        ENOENT},
+      {"a link where the log goes",
+       {"/bin/true", {}, "/", temp / "linked.log"},
+       SpawnError::Stage::createLog,
+       ELOOP},
   };
+  ASSERT_EQ(::symlink((temp / "elsewhere").c_str(), (temp / "linked.log").c_str()), 0);
   for (const auto& c : cases) {
     auto result = ChildProcess::spawn(c.request);
     ASSERT_TRUE(std::holds_alternative<SpawnError>(result)) << c.name;
