@@ -122,11 +122,15 @@ has_tun_interface() {
   [ -n "$(tun_interface)" ]
 }
 
-# tun_outbounds_to ADDRESS:PORT: the TUN core's outbounds for connections to ADDRESS:PORT, one tag
-# a line ("direct" or "proxy-core").
-tun_outbounds_to() {
-  ct cat /opt/zanvivpn/service/sing-box.log | grep -o "outbound/[a-z]*\[[a-z-]*\]: outbound connection to $1\$" |
-    sed 's/.*\[\(.*\)\].*/\1/' | sort -u
+# hop_listener USER FILE: USER's listener on the tunnel's hop (127.0.0.1:20807), taken as soon
+# as the port is free, writing every byte it receives to FILE in the container.
+hop_listener() {
+  as_user "$1" /bench/byte_sink 20807 "$2" >/dev/null &
+}
+
+# ct_listens PORT: something in the container listens on 127.0.0.1:PORT.
+ct_listens() {
+  ct grep -qi "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp
 }
 
 tunnel_core_pid() {
@@ -230,27 +234,80 @@ scenario_full_tunnel() {
   expect_match "the bench's DNS answered the name, asked from the server's side" \
     "$tunnel_server_ip $site_name 1" "$(cat "$work/dns.log")"
   expect_eq "packets on the direct path to the site or the resolver" "" "$(leaks_since "$mark")"
-  # The proxy core binds its connection to the server to the machine's own interface, so the
-  # TUN core never sees it (or, were it to enter, sends it direct by the process rule); the
-  # site's requests it does carry to the proxy core.
-  expect_eq "the TUN core's outbound for the site" proxy-core "$(tun_outbounds_to "$site_ip:80")"
-  expect_eq "the TUN core never hands the server's address to the proxy core" "" \
-    "$(tun_outbounds_to "$tunnel_server_ip:443" | grep -v '^direct$')"
+  # The root core's log names no connection (warn level) and only root reads it.
+  expect_eq "the TUN core's log folder and log are root's alone" "700 root 600 root" \
+    "$(ct stat -c '%a %U' /opt/zanvivpn/service /opt/zanvivpn/service/sing-box.log | paste -sd' ')"
+  expect "$user cannot read the TUN core's log" \
+    test -z "$(as_user "$user" cat /opt/zanvivpn/service/sing-box.log 2>/dev/null)"
+  expect_eq "the TUN core's log lists no connection" 0 \
+    "$(ct grep -c 'connection' /opt/zanvivpn/service/sing-box.log)"
+  expect "no copy of the keyed TUN configuration stays on disk" \
+    ct test ! -e /opt/zanvivpn/service/tun-run.json
+  expect "the active key's configuration is not left on disk" \
+    test -z "$(ct find /home/$owner -name config.json)"
   expect_match "the server saw the proxy core come from the container's own address" \
     "inbound connection from $client_ip:" "$(cat "$work/server-core.log")"
+
+  # The tunnel-only inbound is keyed: $user's plain requests into it get nothing back.
+  local into_hop
+  into_hop=$(as_user "$user" timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/20807 &&
+    printf 'GET http://$site_ip/ HTTP/1.0\r\nHost: $site_ip\r\n\r\n' >&3 && cat <&3" 2>/dev/null)
+  expect_eq "$user's plain request into the tunnel's hop" "" "$into_hop"
+  into_hop=$(as_user "$user" timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/20807 &&
+    printf '\x05\x01\x00' >&3 && cat <&3" 2>/dev/null | od -An -tx1)
+  expect_eq "$user's socks greeting at the tunnel's hop" "" "$into_hop"
+
+  # A program of $user's named like the proxy core stays in the tunnel; so does the installed
+  # core itself when $user runs it.
+  ct install -m 0755 -o "$user" /bin/bash "/home/$user/zanvivpn-core"
+  expect_eq "$user's own zanvivpn-core goes through the tunnel" "ip=$tunnel_server_ip" \
+    "$(as_user "$user" timeout 10 "/home/$user/zanvivpn-core" -c "exec 3<>/dev/tcp/$site_ip/80 &&
+      printf 'GET /cdn-cgi/trace HTTP/1.0\r\nHost: $site_ip\r\n\r\n' >&3 && cat <&3" 2>/dev/null |
+      tr -d '\r' | sed '1,/^$/d' | head -n 1)"
+  ct_sh "printf '%s' '{\"inbounds\":[{\"type\":\"mixed\",\"listen\":\"127.0.0.1\",\"listen_port\":21080}],\"outbounds\":[{\"type\":\"direct\"}]}' >/home/$user/direct.json"
+  as_user "$user" /opt/zanvivpn/zanvivpn-core run -c "/home/$user/direct.json" -D "/home/$user" \
+    >/dev/null 2>&1 &
+  local direct_core=$!
+  wait_for 10 ct_listens 21080
+  expect_eq "the installed core run by $user goes through the tunnel" "ip=$tunnel_server_ip" \
+    "$(as_user "$user" timeout 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/21080 &&
+      printf 'GET http://$site_ip/cdn-cgi/trace HTTP/1.0\r\nHost: $site_ip\r\n\r\n' >&3 &&
+      cat <&3" 2>/dev/null | tr -d '\r' | sed '1,/^$/d' | head -n 1)"
+  ct_sh "pkill -u $user -f direct.json"
+  wait "$direct_core" 2>/dev/null
+  expect_eq "packets on the direct path from programs named like the core" "" "$(leaks_since "$mark")"
   local stats
   stats=$(driver_say tunnel stats)
   expect "the proxy core's control API counts the tunnel's traffic ($stats)" \
     awk -v s="$stats" 'BEGIN { split(s, f, /[ =]/); exit !(f[1] == "up" && f[2] > 0 && f[4] > 0) }'
 
   # The proxy core dies: the TUN stays until the app notices, and what enters it goes nowhere.
+  # $user takes the hop's port at once: what the TUN core sends there is sealed with a key
+  # $user does not have, so no request of anyone's shows in it.
+  ct rm -f /tmp/hop-squat.bin
   ct kill -KILL $(proxy_core_pids "$owner")
+  hop_listener "$user" /tmp/hop-squat.bin
+  local squatter=$!
+  wait_for 5 ct_listens 20807
   expect_eq "with the proxy core dead and the tunnel up, $user's request" "" \
     "$(plain_get "$user" "$site_ip" /)"
+  expect "no request or name reached $user's listener on the hop" \
+    test -z "$(ct_sh "grep -a -e 'GET ' -e '$site_ip' -e 'Host:' /tmp/hop-squat.bin 2>/dev/null")"
   expect_eq "nothing leaked while the tunnel had no proxy core" "" "$(leaks_since "$mark")"
   expect_match "the app is told the core ended" "notice $core_died_text" \
     "$(driver_say tunnel 'notice 10' 15)"
   expect "the app's stop took the TUN down" wait_for 10 no_tun_interface
+  # Held before a connect, the hop's port makes the connect fail: nothing reaches the listener.
+  local squat_bytes
+  squat_bytes=$(ct_sh 'stat -c %s /tmp/hop-squat.bin 2>/dev/null || echo 0')
+  expect_match "a connect while $user holds the hop's port fails" "failure core_start_failed" \
+    "$(driver_say tunnel 'connect-tunnel /bench/tunnel-vless.json')"
+  expect "the failed connect left no TUN" no_tun_interface
+  plain_get "$user" "$site_ip" / >/dev/null
+  expect_eq "bytes at $user's listener on the hop from the refused connect" "$squat_bytes" \
+    "$(ct_sh 'stat -c %s /tmp/hop-squat.bin 2>/dev/null || echo 0')"
+  ct_sh "pkill -u $user -x byte_sink"
+  wait "$squatter" 2>/dev/null
   expect "no TUN core after the app's stop" wait_for 10 no_tunnel_core
   expect_eq "after the app's stop $user goes direct again" "ip=$client_ip" \
     "$(plain_get "$user" "$site_ip" /cdn-cgi/trace | head -n 1)"
