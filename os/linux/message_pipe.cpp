@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -74,8 +73,11 @@ Peer peerOf(int fd) {
   return peer;
 }
 
+// A pidfd turns readable when its process ends; asking needs no right over the process (a
+// signal 0 would need CAP_KILL for another user's).
 bool processAlive(int pidfd) {
-  return pidfd >= 0 && ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
+  pollfd pfd{pidfd, POLLIN, 0};
+  return pidfd >= 0 && ::poll(&pfd, 1, 0) == 0;
 }
 
 // Waits for `events` until the deadline: true when ready, false on time-out or error.
