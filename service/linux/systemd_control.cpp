@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "os/child_process.h"
+#include "os/private_file.h"
 #include "os/process_info.h"
 #include "service/exit_codes.h"
 #include "service/linux/install_location.h"
 #include "service/linux/unit_template.h"
 #include "service/service_control.h"
 #include "service/service_error.h"
+#include "service/service_paths.h"
 
 namespace zanvi::service {
 
@@ -82,8 +84,11 @@ std::string quotedForUnit(const std::string& path) {
 
 std::string unitText(const std::string& program) {
   std::string text = kUnitTemplate;
-  const std::string placeholder = "{{EXEC_START}}";
-  text.replace(text.find(placeholder), placeholder.size(), quotedForUnit(program));
+  const auto fill = [&text](const std::string& placeholder, const std::string& value) {
+    text.replace(text.find(placeholder), placeholder.size(), value);
+  };
+  fill("{{EXEC_START}}", quotedForUnit(program));
+  fill("{{LOG_FOLDER}}", quotedForUnit(ServicePaths::forProgram(program).logFolder));
   return text;
 }
 
@@ -117,6 +122,13 @@ int installService() {
   if (unitKnown()) {
     // The old service process must be gone before the new program takes over.
     systemctl({"stop", kUnitName});
+  }
+  // The unit makes the file system read-only but for this folder, which must exist before
+  // the service starts.
+  if (!os::makeServiceOnlyFolder(ServicePaths::forProgram(program).logFolder)) {
+    return Report(service_errors::StepFailed(
+        kExitConfigure, "creating " + ServicePaths::forProgram(program).logFolder,
+        errno != 0 ? errno : EIO));
   }
   if (const int code = writeUnit(unitText(program)); code != 0) {
     return Report(

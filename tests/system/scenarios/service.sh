@@ -52,6 +52,16 @@ scenario_service_life() {
   expect_eq "the socket folder" "directory root 755" \
     "$(ct stat -c '%F %U %a' /run/zanvivpn 2>/dev/null)"
   expect_eq "the socket" "socket root 666" "$(socket_state)"
+  # Run with only what it needs: the file system read-only but for its log folder, no new
+  # privileges, a mask that leaves what it creates to root.
+  expect_eq "the unit's sandbox" "0077 yes strict yes" \
+    "$(unit_property UMask) $(unit_property NoNewPrivileges) $(unit_property ProtectSystem) \
+$(unit_property PrivateTmp)"
+  expect_match "the unit writes only the log folder" "/opt/zanvivpn/service" \
+    "$(unit_property ReadWritePaths)"
+  # The unit's exposure as systemd rates it, kept beside the build for the record.
+  ct systemd-analyze security --no-pager zanvivpn.service >"$build/system-security.txt" 2>&1
+  echo "  $(grep -a 'Overall exposure' "$build/system-security.txt")"
 
   local first_pid second_pid
   first_pid=$(unit_property MainPID)
