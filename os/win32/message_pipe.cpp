@@ -97,6 +97,7 @@ PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
     peerPid_ = std::exchange(other.peerPid_, 0);
+    peerUid_ = std::exchange(other.peerUid_, std::nullopt);
   }
   return *this;
 }
