@@ -39,7 +39,9 @@ ElevatedRun runElevated(const std::string& program, const std::vector<std::strin
   }
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;  // 0x140
+  // No shell message box for a program that cannot start: the caller reports it in its own
+  // words, and a box nobody sees would hold the call until someone closes it.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"runas";
   info.lpFile = file.c_str();
   info.lpParameters = parameters.c_str();

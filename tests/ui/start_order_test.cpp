@@ -29,6 +29,10 @@
 namespace zanvi {
 namespace {
 
+// Linux: the store asks the Secret Service for its key, which may never answer. (Windows
+// protects the store with DPAPI, which answers at once.)
+#ifndef Q_OS_WIN
+
 // The sealing key, handed out only once the test opens the gate: a keyring that is asked and
 // keeps the caller waiting.
 class HeldKeyring {
@@ -111,6 +115,7 @@ TEST(StartOrder, AKeyringThatDoesNotAnswerHoldsBackNeitherTheWindowNorItsFirstFr
   EXPECT_TRUE(QTest::qWaitFor([&] { return root.nav().index() == NavState::Tab::Servers; }, 2000));
   root.dispose();
 }
+#endif
 
 }  // namespace
 }  // namespace zanvi

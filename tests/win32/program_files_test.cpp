@@ -74,7 +74,7 @@ TEST(ProgramFiles, LinkInsideThatResolvesElsewhereDoesNotCount) {
   }
   const auto throughLink = (link / "zanvivpn-service.exe").wstring();
   if (!std::filesystem::exists(throughLink) && test::runningUnderWine()) {
-    GTEST_SKIP() << "Wine 8 creates directory symbolic links that it cannot follow";
+    GTEST_SKIP() << "Wine creates directory symbolic links that it cannot follow";
   }
   ASSERT_TRUE(std::filesystem::exists(throughLink));
   EXPECT_FALSE(isUnderProgramFiles(throughLink));

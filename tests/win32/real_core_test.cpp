@@ -1,13 +1,14 @@
 // The real sing-box, cross-built for Windows, under the host module and the service's core
 // launcher: a proxy-mode connection through a real VPN server on loopback, counted by the real
 // control API, and the tunnel core's start-up failure where there is no TUN driver (Wine).
-// tools/windows-tests builds the cores, runs the server (the Linux build of the same core) and
-// hands everything over in the environment; without it every case fails and says why.
+// tests/win32/run builds the cores, runs the server (the Linux build of the same core) and hands
+// everything over in the environment; without it every case fails and says why.
 
 #include <windows.h>
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "channel/method_channel.h"
 #include "core_launch/core_program.h"
 #include "core_launch/log_tail.h"
+#include "core_launch/tun_config.h"
 #include "host/desktop_vless/desktop_vless.h"
 #include "os/tcp.h"
 #include "service/core_launcher.h"
@@ -74,21 +76,6 @@ bool copyFile(const std::string& from, const std::string& to) {
 
 bool listening(int port) {
   return os::TcpStream::connectIpv4(core::kLoopback, port, 1000ms).has_value();
-}
-
-// On Windows the core's network monitor starts with every configuration and reads each
-// interface through iphlpapi's InitializeIpInterfaceEntry and GetIpInterfaceEntry, which Wine 8
-// lacks: the core then stops with a panic at once.
-constexpr const char* kNoInterfaceEntry =
-    "Wine's iphlpapi lacks InitializeIpInterfaceEntry and GetIpInterfaceEntry, which the core's "
-    "network monitor calls as it starts: the core stops with a panic, so no request can go "
-    "through it";
-
-bool coreCanStartHere() {
-  const HMODULE iphlpapi = ::LoadLibraryW(L"iphlpapi.dll");
-  return iphlpapi != nullptr &&
-         ::GetProcAddress(iphlpapi, "InitializeIpInterfaceEntry") != nullptr &&
-         ::GetProcAddress(iphlpapi, "GetIpInterfaceEntry") != nullptr;
 }
 
 // A start-up failure text split up: "<name> завершился сразу после запуска (код N)." and, after
@@ -192,7 +179,17 @@ std::string requestThroughProxy(const std::string& url) {
 TEST(RealProxyCore, CarriesARequestThroughTheServerCountsItAndStops) {
   const RealCoreRig rig = RealCoreRig::fromEnvironment();
   ASSERT_EQ(rig.error, "");
-  const std::string configText = readFile(rig.proxyConfig);
+  std::string configText = readFile(rig.proxyConfig);
+  if (test::runningUnderWine()) {
+    // The configuration binds the core's dials to the default route's interface, which the
+    // core finds through GetAdaptersAddresses; Wine answers that call with ERROR_INVALID_DATA,
+    // so the core would dial nothing. Under Wine only, the core dials unbound.
+    const std::string bind = "\"auto_detect_interface\": true,";
+    const std::size_t at = configText.find(bind);
+    ASSERT_NE(at, std::string::npos) << configText;
+    configText.erase(at, bind.size());
+    std::cout << "under Wine the core dials without binding to the default interface\n";
+  }
   // Nothing may leave the machine: the one server the proxy core dials is the rig's, on
   // loopback, and the target is a name only that server resolves (the server refuses every
   // other destination), so the configuration's remote DNS is never asked.
@@ -227,18 +224,6 @@ TEST(RealProxyCore, CarriesARequestThroughTheServerCountsItAndStops) {
   const MethodReply connected =
       module.call(std::string(channel::desktop_vless::method::kConnect),
                   Value(ValueMap{{"config", Value(configText)}, {"tunnel", Value(false)}}));
-  if (!coreCanStartHere()) {
-    // The real failure path instead: the host reports the core's exit and its log's tail.
-    EXPECT_EQ(connected.code, "core_start_failed");
-    const auto exit =
-        earlyExit(connected.message.value_or(""), core::programFile(core::kProxyCoreProgram));
-    ASSERT_TRUE(exit.has_value()) << replyText(connected);
-    EXPECT_NE(exit->code, "0");
-    EXPECT_EQ(exit->rest, core_launch::ReadCleanTail(hostConfig.coreLogPath()) +
-                              "\nПроверьте, что порт 20808 не занят.");
-    EXPECT_FALSE(listening(core::kMixedPort));
-    GTEST_SKIP() << kNoInterfaceEntry;
-  }
   ASSERT_EQ(connected.kind, MethodReply::Kind::success)
       << replyText(connected) << "\n"
       << core_launch::ReadCleanTail(hostConfig.coreLogPath());
@@ -289,7 +274,9 @@ TEST(RealTunnelCore, UnderWineItsStartFailureNamesItsCodeAndLogTail) {
   ASSERT_TRUE(copyFile(rig.tunConfig, paths.tunConfig));
 
   service::CoreLauncher launcher(paths);
-  const core_launch::LaunchOutcome outcome = launcher.startCore(7);
+  const core_launch::TunnelHop hop{
+      "AAAAAAAAAAAAAAAAAAAAAA==", temp / core::programFile(core::kProxyCoreProgram), {}};
+  const core_launch::LaunchOutcome outcome = launcher.startCore(7, hop);
   // A core that survives the start-up wait counts as started: failing means it ended within it.
   ASSERT_FALSE(outcome.ok);
   EXPECT_EQ(launcher.owner(), 0u);
@@ -297,7 +284,7 @@ TEST(RealTunnelCore, UnderWineItsStartFailureNamesItsCodeAndLogTail) {
   ASSERT_TRUE(exit.has_value()) << outcome.failure;
   EXPECT_NE(exit->code, "0");
   // The cleaned tail of the core's own log: its last lines, without carriage returns or colour
-  // escapes (Wine 8 stops it before the TUN with a panic, a newer Wine at the missing driver).
+  // escapes (under Wine it stops at the missing TUN driver).
   const std::string log = readFile(paths.coreLog);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(exit->rest, core_launch::ReadCleanTail(paths.coreLog));

@@ -132,6 +132,10 @@ class InstalledService : public ::testing::Test {
     program_ = test::utf8(folder_->path() / "zanvivpn-service.exe");
     std::filesystem::copy_file(std::filesystem::path(os::win32::widen(kService)),
                                folder_->path() / "zanvivpn-service.exe");
+    // The service keys the shipped TUN configuration beside it for each start.
+    std::filesystem::copy_file(
+        std::filesystem::path(os::win32::widen(test::besideTest("sing-box-tun.json"))),
+        folder_->path() / "sing-box-tun.json");
 
     auto install = run("install");
     // Right after Wine's session starts, its service manager holds its

@@ -8,7 +8,7 @@
 //   spawn-and-vanish LOG PID  start "stay" as a child, write its pid to PID, end abruptly
 //   cwd                       print the working folder
 //   run ...                   as the core "sing-box.exe": the same as stay
-//   tunnel                    as the host "zanvivpn.exe": send "start" then "stop" to the
+//   tunnel                    as the host "zanvivpn.exe": send a keyed start, then "stop", to the
 //                             service's pipe and print each answer on a line
 
 #include <windows.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <variant>
 
+#include "core_launch/service_pipe_protocol.h"
 #include "os/child_process.h"
 #include "os/message_pipe.h"
 #include "os/process_info.h"
@@ -68,7 +69,10 @@ int main(int argc, char** argv) {
     if (!pipe) {
       return 2;
     }
-    for (const char* request : {"start", "stop"}) {
+    // A start carries the hop's key for the TUN configuration the service keys.
+    const std::string start =
+        zanvi::core_launch::service_pipe::StartRequest("AAAAAAAAAAAAAAAAAAAAAA==");
+    for (const std::string& request : {start, std::string("stop")}) {
       if (!pipe->write(request, std::chrono::seconds{5})) {
         return 3;
       }

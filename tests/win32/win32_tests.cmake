@@ -12,12 +12,6 @@ add_executable(win32-test-helper ${CMAKE_CURRENT_LIST_DIR}/test_helper.cpp)
 target_link_libraries(win32-test-helper PRIVATE zanvi_os)
 target_include_directories(win32-test-helper PRIVATE ${PROJECT_SOURCE_DIR})
 
-# What the Go runtime of the real core needs and Wine 8 lacks (see the source); only
-# tools/windows-tests' Wine prefix gets it.
-add_library(wine-bcryptprimitives SHARED ${CMAKE_CURRENT_LIST_DIR}/wine_bcryptprimitives.c)
-set_target_properties(wine-bcryptprimitives PROPERTIES OUTPUT_NAME bcryptprimitives PREFIX "")
-target_link_libraries(wine-bcryptprimitives PRIVATE bcrypt)
-
 # A program carrying the host program's resources, which the tests read back: the host itself
 # needs Qt and is not part of this build.
 include(${PROJECT_SOURCE_DIR}/host/window/win32/resources.cmake)
@@ -42,10 +36,12 @@ zanvi_add_gtest(win32_tests
     ${CMAKE_CURRENT_LIST_DIR}/real_core_test.cpp
   LIBS zanvi_host_module zanvi_service version
   LABELS unit)
-add_dependencies(win32_tests win32-test-helper zanvivpn-service host-resources-probe
-                 wine-bcryptprimitives)
+add_dependencies(win32_tests win32-test-helper zanvivpn-service host-resources-probe)
 # Every program lands in one folder: the tests find these beside themselves.
 target_compile_definitions(win32_tests PRIVATE
   ZANVI_TEST_HELPER_PROGRAM="$<TARGET_FILE_NAME:win32-test-helper>"
   ZANVI_TEST_SERVICE_PROGRAM="$<TARGET_FILE_NAME:zanvivpn-service>"
   ZANVI_TEST_HOST_RESOURCES_PROGRAM="$<TARGET_FILE_NAME:host-resources-probe>")
+# The shipped TUN configuration lies beside the tests, as it lies beside the service.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/sing-box-tun.json
+               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/sing-box-tun.json COPYONLY)

@@ -12,6 +12,7 @@
 #include "app/core/storage/secure_store.h"
 #include "app/core/storage/secure_store_protection.h"
 #include "app/core/storage/token_storage.h"
+#include "os/data_protection.h"
 #include "unit/app/support/account_test_support.h"
 
 namespace zanvi::testing {
@@ -19,10 +20,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
+#ifndef _WIN32
 int modeOf(const QString& path) {
   struct stat info {};
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
+#endif
 
 class SecureStoreTest : public ::testing::Test {
  protected:
@@ -38,6 +41,17 @@ class SecureStoreTest : public ::testing::Test {
     QFile file(dir.filePath(QStringLiteral("ZanviVPN/secure.json")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // The JSON the file holds: on Windows what the system unprotects, elsewhere (no keyring in
+  // these tests) the file itself.
+  QByteArray storedJson() {
+    const QByteArray content = fileContent();
+#ifdef _WIN32
+    const auto plain = os::unprotectForUser({content.constData(), std::size_t(content.size())});
+    return plain ? QByteArray::fromStdString(*plain) : QByteArray("<not unprotected>");
+#else
+    return content;
+#endif
+  }
   void writeFile(const QByteArray& content) {
     QDir().mkpath(dir.filePath(QStringLiteral("ZanviVPN")));
     QFile file(dir.filePath(QStringLiteral("ZanviVPN/secure.json")));
@@ -48,6 +62,9 @@ class SecureStoreTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
+#ifndef _WIN32
+// Linux: the file is sealed with a key the Secret Service keeps; without one it stays plain,
+// readable by its owner only.
 TEST_F(SecureStoreTest, KeepsTextsInAnOwnerOnlyFileAndSaysSoOnce) {
   SecureStore store(options());
   ::testing::internal::CaptureStderr();
@@ -163,6 +180,8 @@ TEST_F(SecureStoreTest, ALockedFileStaysUntouchedForTheWholeRun) {
             QStringList{QStringLiteral("secure.json")});
 }
 
+#endif
+
 TEST_F(SecureStoreTest, PlainJsonObjectIsAcceptedAndNonTextValuesIgnored) {
   writeFile(R"({"dededevo_access_token":"abc","n":5})");
   SecureStore store(options());
@@ -190,6 +209,7 @@ TEST_F(SecureStoreTest, InterruptedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(run(store.read(QStringLiteral("session"))), QStringLiteral("kept"));
 }
 
+#ifndef _WIN32
 TEST_F(SecureStoreTest, SealingNeedsTheSameKeyAndDetectsTampering) {
   const QByteArray key(32, 'k');
   const QByteArray sealed = seal(key, R"({"a":"1"})");
@@ -255,6 +275,39 @@ TEST_F(SecureStoreTest, MissingSecretServiceFallsBackQuickly) {
   EXPECT_EQ(modeOf(store.filePath()), 0600);
 }
 
+#else
+// Windows: the file is protected for the user by the system (DPAPI), whatever else runs.
+TEST_F(SecureStoreTest, TheFileIsProtectedForTheUserAndOutlivesARestart) {
+  {
+    SecureStore store(options());
+    run(store.write(QStringLiteral("dededevo_access_token"), QStringLiteral("secret-token")));
+  }
+  const QByteArray stored = fileContent();
+  EXPECT_NE(stored.left(1), QByteArray("{"));
+  EXPECT_EQ(storedJson(), QByteArray(R"({"dededevo_access_token":"secret-token"})"));
+  SecureStore restarted(options());
+  EXPECT_EQ(run(restarted.read(QStringLiteral("dededevo_access_token"))),
+            QStringLiteral("secret-token"));
+}
+
+TEST_F(SecureStoreTest, ContentTheSystemCannotOpenIsKeptAsideNeverDropped) {
+  for (const QByteArray& content : {QByteArray("{not json"), QByteArray("\x01\x00garbage", 9)}) {
+    QDir(dir.filePath(QStringLiteral("ZanviVPN"))).removeRecursively();
+    writeFile(content);
+    SecureStore store(options());
+    EXPECT_EQ(run(store.read(QStringLiteral("a"))), std::nullopt);
+    run(store.write(QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_EQ(storedJson(), QByteArray(R"({"a":"1"})"));
+    const QStringList aside =
+        QDir(options().folder).entryList({QStringLiteral("secure.json.damaged-*")});
+    ASSERT_EQ(aside.size(), 1) << content.toStdString();
+    QFile copy(QDir(options().folder).filePath(aside.front()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), content);
+  }
+}
+#endif
+
 TEST_F(SecureStoreTest, TokenStorageWritesTheEmailOnlyWhenKnownAndClearsAllThree) {
   SecureStore store(options());
   TokenStorage tokens(store);
@@ -265,7 +318,7 @@ TEST_F(SecureStoreTest, TokenStorageWritesTheEmailOnlyWhenKnownAndClearsAllThree
   run(tokens.saveTokens(QStringLiteral("acc2"), QStringLiteral("a@b.c"), QStringLiteral("ref2")));
   EXPECT_EQ(run(tokens.readEmail()), QStringLiteral("a@b.c"));
   run(tokens.clear());
-  EXPECT_EQ(fileContent(), QByteArray("{}"));
+  EXPECT_EQ(storedJson(), QByteArray("{}"));
 }
 
 }  // namespace

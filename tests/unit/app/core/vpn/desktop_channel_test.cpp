@@ -1,5 +1,6 @@
 #include "app/core/vpn/desktop_channel.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -150,7 +151,7 @@ TEST(DesktopBridgePaths, CoreLogLivesInTheHostDataFolder) {
 #else
   EXPECT_TRUE(path.endsWith("/ZanviVPN/core.log"));
 #endif
-  EXPECT_EQ(DesktopBridge::coreLogUri().toLocalFile(), path);
+  EXPECT_EQ(QDir::toNativeSeparators(DesktopBridge::coreLogUri().toLocalFile()), path);
 }
 
 #ifndef Q_OS_WIN
