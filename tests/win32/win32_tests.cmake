@@ -11,6 +11,10 @@ set_property(GLOBAL PROPERTY ZANVI_WIN32_TESTS_ADDED TRUE)
 add_executable(win32-test-helper ${CMAKE_CURRENT_LIST_DIR}/test_helper.cpp)
 target_link_libraries(win32-test-helper PRIVATE zanvi_os)
 target_include_directories(win32-test-helper PRIVATE ${PROJECT_SOURCE_DIR})
+# It stands in for the host and the core beside the service, which starts it with no DLL path.
+if(MINGW)
+  target_link_options(win32-test-helper PRIVATE -static)
+endif()
 
 # A program carrying the host program's resources, which the tests read back: the host itself
 # needs Qt and is not part of this build.

@@ -46,6 +46,9 @@ new_prefix() {
   export WINEPREFIX
   wine_prefixes+=("$WINEPREFIX")
   wine wineboot --init >/dev/null 2>&1
+  # A crash ends the program, as on a machine without a debugger; Wine's own would wait for
+  # someone at it.
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
   wineserver -w
 }
 

@@ -59,6 +59,10 @@ Item {
             readonly property real fit: Math.min(1, mark.width / Math.max(1, captionMetrics.advanceWidth))
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            // The scale above comes from one measure; glyph advances do not scale evenly with
+            // the size (Windows hints them to whole pixels), so the box has the last word.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             text: Brand.siteCaption.toUpperCase()
             color: Theme.cream
             font { family: Theme.mono; preferShaping: false; pixelSize: Math.max(8, Math.floor(fullSize * fit)); weight: Font.Bold

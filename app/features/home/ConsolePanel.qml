@@ -14,7 +14,8 @@ Rectangle {
     readonly property int count: wide ? presenter.wideConsoleCount : presenter.narrowConsoleCount
     // The entries as consoleLine records (Qt 6.4 declares no list of value types). Bound to the
     // presenter's properties, so that each new line redraws the rows.
-    readonly property var lines: presenter.consoleTail.slice(-count)
+    readonly property var tail: presenter.consoleTail
+    readonly property var lines: tail.slice(-count)
     // What an empty row shows.
     property consoleLine blank
     // Wide: padded with empty rows to n, so the panel keeps its height.
