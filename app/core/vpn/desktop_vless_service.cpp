@@ -346,7 +346,9 @@ QCoro::Task<std::optional<QString>> DesktopVlessService::resolveServer(const QSt
     co_return std::nullopt;
   }
   if (QHostAddress address; address.setAddress(host)) {
-    co_return std::nullopt;  // already an address: the link is used unchanged
+    // Already an address: it is its own, and the configuration gets the full tunnel's keyed
+    // way in as with a resolved name (the link itself stays as it is).
+    co_return host;
   }
   co_return co_await _ports.resolve(host);
 }

@@ -83,6 +83,20 @@ TEST_F(ServiceTest, StatsPollsNeverOverlapAndIgnoreOddReplies) {
   EXPECT_EQ(host.count("stats"), 2);
 }
 
+// A key whose server is an address needs no lookup, and its full tunnel still gets the keyed
+// way in for the TUN core: without it the service refuses the start.
+TEST_F(ServiceTest, TunnelModeWithAnAddressKeepsItAndKeysTheHop) {
+  host.answer("connect", true);
+  checks = {TunnelCheck{true, QString("198.51.100.4"), {}, {}}};
+  connect(networkServer(), QStringLiteral("vless://5f3c1e2a-8b7d-4c6e-9a1f-2d3b4c5e6f70@"
+                                          "127.0.0.1:21911?type=tcp&security=none#Loopback"));
+  ASSERT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_TRUE(resolved.empty());
+  const auto* config = host.last("connect")->arguments.find("config")->as<std::string>();
+  EXPECT_NE(config->find("tunnel-in"), std::string::npos) << *config;
+  EXPECT_NE(config->find("127.0.0.1"), std::string::npos) << *config;
+}
+
 TEST_F(ServiceTest, TunnelModeResolvesTheServerAndChecksDirect) {
   host.answer("connect", true);
   checks = {TunnelCheck{true, QString("198.51.100.4"), {}, {}}};
