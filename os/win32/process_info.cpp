@@ -64,23 +64,12 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
 }
 
 std::optional<FileIdentity> processImageIdentity(std::uint32_t pid) {
-  if (pid == 0) {
-    return std::nullopt;
-  }
-  win32::Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) {
-    return std::nullopt;
-  }
   // The image is opened by the name the system keeps for it and compared as a file: a link or
   // a second name of another program does not pass. A running image cannot be overwritten or
   // deleted, so the file found is the one the process runs (renaming it is the gap: see the
   // service's caller check).
-  wchar_t buffer[kPathChars] = {};
-  DWORD length = kPathChars;
-  if (!::QueryFullProcessImageNameW(process.get(), 0, buffer, &length) || length == 0) {
-    return std::nullopt;
-  }
-  return identityOfOpened(openForIdentity(std::wstring(buffer, length)));
+  const std::optional<std::string> image = processImagePath(pid);
+  return image ? fileIdentity(*image) : std::nullopt;
 }
 
 std::optional<long> residentMemoryKb() {
