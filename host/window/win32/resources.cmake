@@ -8,10 +8,9 @@ function(zanvi_add_host_resources target)
   set(out ${CMAKE_BINARY_DIR}/host-resources)
   set(ZANVI_HOST_ICON ${ZANVI_HOST_RESOURCE_DIR}/zanvivpn.ico)
   set(ZANVI_HOST_MANIFEST ${out}/zanvivpn.manifest)
-  set(ZANVI_HOST_VERSION_TEXT
-      "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}+${PROJECT_VERSION_TWEAK}")
   configure_file(${ZANVI_HOST_RESOURCE_DIR}/zanvivpn.manifest.in ${ZANVI_HOST_MANIFEST} @ONLY)
   configure_file(${ZANVI_HOST_RESOURCE_DIR}/zanvivpn.rc.in ${out}/zanvivpn.rc @ONLY)
+  zanvi_add_version_resource(${target} zanvivpn "Zanvi VPN")
   # The Windows platform modules enable RC along with C++ for MinGW and MSVC alike.
   target_sources(${target} PRIVATE ${out}/zanvivpn.rc)
   if(MSVC)
