@@ -1,6 +1,7 @@
 // The settings tab, its dialogs and sheets, and the FAQ page.
 
 #include <QClipboard>
+#include <QDir>
 #include <QUrlQuery>
 
 #include "account_ui_fixture.h"
@@ -127,13 +128,14 @@ TEST_F(SettingsScreen, AboutRowsOpenTheirAddressesOutside) {
   EXPECT_TRUE(opened[3].isLocalFile());
   EXPECT_TRUE(opened[3].toLocalFile().endsWith(QStringLiteral("/ZanviVPN/core.log")))
       << opened[3].toString().toStdString();
-  EXPECT_EQ(find(QStringLiteral("coreLogRow"))->property("subline").toString(),
-            opened[3].toLocalFile());
+  // The row names the file as the system writes its paths.
+  const QString path = QDir::toNativeSeparators(opened[3].toLocalFile());
+  EXPECT_EQ(find(QStringLiteral("coreLogRow"))->property("subline").toString(), path);
   // What the row shows: Linux paths are case-sensitive, so the path keeps its case there.
 #ifdef Q_OS_WIN
-  const QString shownPath = opened[3].toLocalFile().toUpper();
+  const QString shownPath = path.toUpper();
 #else
-  const QString shownPath = opened[3].toLocalFile();
+  const QString shownPath = path;
 #endif
   EXPECT_TRUE(shownTexts(find(QStringLiteral("coreLogRow"))).contains(shownPath))
       << shownTexts(find(QStringLiteral("coreLogRow"))).join('\n').toStdString();
