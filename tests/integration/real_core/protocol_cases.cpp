@@ -127,6 +127,11 @@ std::vector<ProtocolCase> protocolCases(const RigServer& server) {
     if (!row.transport.is_null()) {
       c.inbound["transport"] = row.transport;
     }
+    if (row.users == visionUser) {
+      Json stream{{"network", "tcp"}, {"security", "tls"}, {"tlsSettings", xrayTls(server)}};
+      c.server = ServerProgram::xray;
+      c.inbound = xrayVlessInbound(port, server, "xtls-rprx-vision", std::move(stream));
+    }
     if (!row.transport.is_null() && row.transport["type"] == "httpupgrade") {
       Json stream{{"network", "httpupgrade"},
                   {"httpupgradeSettings", Json{{"path", row.transport["path"]}}}};

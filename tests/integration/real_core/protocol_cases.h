@@ -26,8 +26,9 @@ struct RigServer {
 //   byte ahead to watch for a close, and the core drops what was read ahead; its log says
 //   "unknown version: 95", the key's second byte). Xray reads the upgrade request itself and
 //   nothing after it; a client speaks only once it has the 101 answer, so nothing is read ahead.
-// - REALITY with vision: the core's server took about one connection in ten from the core's own
-//   client for a stranger's ("REALITY: processed invalid connection") or broke a transfer off.
+// - The vision flow (over TLS and REALITY): the core's server took about one connection in ten
+//   from the core's own client for a stranger's ("REALITY: processed invalid connection") or
+//   broke a transfer off ("download: Read").
 enum class ServerProgram { singBox, xray };
 
 struct ProtocolCase {
