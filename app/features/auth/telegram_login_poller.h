@@ -47,6 +47,8 @@ class TelegramLoginPoller : public QObject {
   const std::optional<QString>& error() const { return _error; }
   QString errorText() const { return _error.value_or(QString()); }
   bool polling() const { return _ticker != nullptr; }
+  // A poll's request is out; its answer has not been taken yet.
+  bool pollInFlight() const { return _inFlight; }
 
   // The sheet is shown: start the 3 s ticks.
   Q_INVOKABLE void open();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -94,6 +95,20 @@ inline void settle(std::chrono::milliseconds duration = std::chrono::millisecond
   QEventLoop loop;
   QTimer::singleShot(duration, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs the event loop until `done` holds or `limit` has passed; whether it came. Waiting for
+// the fact instead of for a while keeps a case right on a loaded machine.
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    settle(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // Counts the emissions of one signal.

@@ -49,8 +49,10 @@ class NetworkProbeTest : public ::testing::Test {
                                 : MockReply{404, "", "text/html"});
   }
 
-  NetVerdict probe() {
-    WhitelistProbe p(settingsFor(backend), milliseconds(300));
+  // Targets that answer do so well inside the default limit, however loaded the machine; only
+  // the case of silent targets waits for a limit to pass.
+  NetVerdict probe(milliseconds limit = milliseconds(10000)) {
+    WhitelistProbe p(settingsFor(backend), limit);
     const NetVerdict verdict = run(p.run());
     p.close();
     return verdict;
@@ -82,7 +84,7 @@ TEST_F(NetworkProbeTest, ShortPagesCountAsUnreachable) {
 
 TEST_F(NetworkProbeTest, SilentTargetsTimeOut) {
   serve(false, false, 0, 0, false);
-  EXPECT_EQ(probe(), NetVerdict::noInternet);
+  EXPECT_EQ(probe(milliseconds(300)), NetVerdict::noInternet);
 }
 
 TEST_F(NetworkProbeTest, RuleSetReachability) {

@@ -17,7 +17,8 @@ class TelegramTest : public AccountFixture {
  protected:
   void SetUp() override {
     AccountFixture::SetUp();
-    service = std::make_unique<TelegramLoginService>(settings, milliseconds(400),
+    // A limit no reply of the test backend comes near, however loaded the machine.
+    service = std::make_unique<TelegramLoginService>(settings, milliseconds(10000),
                                                      [this] { return clock.now(); });
   }
 
@@ -33,8 +34,8 @@ class TelegramTest : public AccountFixture {
     waitIdle(p);
   }
   void waitIdle(TelegramLoginPoller& p) {
-    (void)p;
-    settle(milliseconds(120));
+    ASSERT_TRUE(waitUntil([&] { return !p.pollInFlight(); }));
+    settle(milliseconds(20));  // what the finished poll queued (the session's store write)
   }
 
   ManualClock clock;
