@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "app/core/capitals.h"
 #include "app/core/detached_task.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
@@ -200,7 +201,9 @@ QString HomePresenter::subline() const {
       return server ? (server->label() + QStringLiteral(" · ") + protocolText(*server)).toUpper()
                     : QString();
     case Mode::Error:
-      return errorText().value_or(L::t("неизвестная ошибка", "unknown error")).toUpper();
+      // The error may name a file: its path keeps its case.
+      return capitalsKeepingPaths(
+          errorText().value_or(L::t("неизвестная ошибка", "unknown error")));
     case Mode::Ready:
       break;
   }
