@@ -179,6 +179,18 @@ QString HomePresenter::protocolText(const VpnServerInfo& server) const {
 }
 
 QString HomePresenter::subline() const {
+  return sublineLead() + sublineExit();
+}
+
+QString HomePresenter::sublineExit() const {
+  if (modeValue() != Mode::Connected) {
+    return {};
+  }
+  const auto exit = _vpn.exitText();
+  return exit ? (QStringLiteral(" · ") + L::t("выход ", "exit ") + *exit).toUpper() : QString();
+}
+
+QString HomePresenter::sublineLead() const {
   const auto server = currentServer();
   switch (modeValue()) {
     case Mode::Connected: {
@@ -191,9 +203,6 @@ QString HomePresenter::subline() const {
       if (server) {
         parts << (server->isCustom() ? server->city : server->id);
         parts << protocolText(*server);
-      }
-      if (auto exit = _vpn.exitText()) {
-        parts << L::t("выход ", "exit ") + *exit;
       }
       return parts.join(QStringLiteral(" · ")).toUpper();
     }
