@@ -42,11 +42,14 @@ inline constexpr std::string_view kExeSuffix = "";
 // writes it, the app shows and opens it.
 inline constexpr std::string_view kProxyCoreLogFile = "core.log";
 
+// The outside core's own name, as the console and the texts name it, whatever file it runs as.
+inline constexpr std::string_view kCoreName = "sing-box";
+
 // Program base names; append kExeSuffix for the file name.
 inline constexpr std::string_view kHostProgram = "zanvivpn";
 inline constexpr std::string_view kServiceProgram = "zanvivpn-service";
 inline constexpr std::string_view kProxyCoreProgram = "zanvivpn-core";
-inline constexpr std::string_view kTunnelCoreProgram = "sing-box";
+inline constexpr std::string_view kTunnelCoreProgram = kCoreName;
 inline constexpr std::string_view kTunConfigFile = "sing-box-tun.json";
 
 inline std::string programFile(std::string_view base) {

@@ -92,7 +92,7 @@ ParsedKey parseVless(std::string_view link) {
   out["server_port"] = key.port;
   out["uuid"] = str(u.parts.userInfo);
   if (auto flow = u.params.nonEmpty("flow")) {
-    out["flow"] = str(*flow);
+    out["flow"] = outbound::vlessFlow(*flow);
   }
   out["packet_encoding"] = "xudp";
   addTlsAndTransport(out, std::move(tls), std::move(transport));
@@ -208,7 +208,7 @@ ParsedKey parseVmess(std::string_view body) {
   out["server"] = server;
   out["server_port"] = port;
   out["uuid"] = uuid;
-  out["security"] = security.empty() ? "auto" : security;
+  out["security"] = outbound::vmessSecurity(security);
   out["alter_id"] = readInt(memberText(m, "aid")).value_or(0);
   out["packet_encoding"] = "xudp";
   addTlsAndTransport(out, std::move(tls), std::move(transport));

@@ -1,5 +1,6 @@
 #include "engine/outbound_parts.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/text_util.h"
@@ -23,6 +24,48 @@ std::string str(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<std::string> utlsFingerprint(std::string_view fp) {
+  // The core refuses a configuration with a fingerprint it does not know, so a link's other
+  // clients' names are read as the nearest the core has.
+  static constexpr std::array<std::string_view, 15> kKnown{"chrome",
+                                                           "chrome_psk",
+                                                           "chrome_psk_shuffle",
+                                                           "chrome_padding_psk_shuffle",
+                                                           "chrome_pq",
+                                                           "chrome_pq_psk",
+                                                           "firefox",
+                                                           "edge",
+                                                           "safari",
+                                                           "360",
+                                                           "qq",
+                                                           "ios",
+                                                           "android",
+                                                           "random",
+                                                           "randomized"};
+  const std::string name = text::toLower(fp);
+  if (name == "unsafe") {
+    return std::nullopt;  // Xray's name for the plain Go TLS handshake, without uTLS
+  }
+  if (name == "randomizednoalpn") {
+    return "randomized";
+  }
+  return std::ranges::find(kKnown, name) != kKnown.end() ? name : "chrome";
+}
+
+std::string vlessFlow(std::string_view flow) {
+  if (flow == "xtls-rprx-vision-udp443") {
+    return "xtls-rprx-vision";
+  }
+  return str(flow);
+}
+
+std::string vmessSecurity(std::string_view scy) {
+  static constexpr std::array<std::string_view, 5> kKnown{"auto", "none", "zero", "aes-128-gcm",
+                                                          "chacha20-poly1305"};
+  const std::string name = text::toLower(scy);
+  return std::ranges::find(kKnown, name) != kKnown.end() ? name : "auto";
+}
 
 Json objectWithCapacity(std::size_t members) {
   Json object = Json::object();
@@ -55,7 +98,13 @@ std::optional<Json> tls(const QueryParams& params, std::string_view serverHost) 
     }
     tls["alpn"] = std::move(list);
   }
-  tls["utls"] = Json{{"enabled", true}, {"fingerprint", str(params.valueOr("fp", "chrome"))}};
+  std::optional<std::string> fingerprint = utlsFingerprint(params.valueOr("fp", ""));
+  if (!fingerprint && security == "reality") {
+    fingerprint = "chrome";  // the core's REALITY client needs uTLS
+  }
+  if (fingerprint) {
+    tls["utls"] = Json{{"enabled", true}, {"fingerprint", *fingerprint}};
+  }
   if (security == "reality") {
     Json reality = objectWithCapacity(3);
     reality["enabled"] = true;

@@ -11,7 +11,10 @@ Rectangle {
     signal backPressed()
     color: Theme.background
     ContentColumn {
-        anchors { fill: parent; margins: 28 }
+        anchors {
+            fill: parent; leftMargin: AppLayout.pageSide(page.wide)
+            rightMargin: AppLayout.pageSide(page.wide); topMargin: AppLayout.pageTop; bottomMargin: 28
+        }
         Column {
             width: parent.width
             spacing: 18

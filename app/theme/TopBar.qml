@@ -37,6 +37,7 @@ Item {
             onClicked: bar.backPressed()
         }
         PlainText {
+            objectName: "pageTitle"
             width: parent.width
             text: bar.title.toUpperCase()
             color: Theme.cream

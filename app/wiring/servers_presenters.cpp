@@ -34,6 +34,10 @@ KeysPresenter* Presenters::keys(QObject* owner) {
   AppObjects& o = _objects;
   KeysPresenter::Ports ports;
   ports.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
+  ports.selectionText = [] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+  };
   return kept(new KeysPresenter(KeysPresenter::Deps{*o.servers, *o.vpn, *o.fx, *o.nav},
                                 std::move(ports), owner));
 }

@@ -11,15 +11,19 @@
 //    typed into the servers screen;
 //  - importing 1 000 pasted links: the longest busy stretch, and the time from the import to
 //    the frame that shows the new rows (the store write included);
+//  - a 2 MB line and a line of the add-key field's whole limit pasted into that field and
+//    deleted again, beside one link's worth: the longest busy stretch and the memory left;
 //  - idle CPU (user + system time of the whole process over wall time) per tab; the home tab's,
 //    the one that animates, from several children of each kind taken in turns, as the median.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -172,20 +176,33 @@ struct Child {
     return *root->engine()->singletonInstance<zanvi::ServersState*>(type);
   }
 
-  // The presenter of the page item named `screen`, searched through the item tree.
-  QObject* presenterOf(const char* screen) {
+  // The item named `name`, searched through the item tree.
+  QQuickItem* itemNamed(const char* name) {
     std::vector<QQuickItem*> todo{window->contentItem()};
     while (!todo.empty()) {
       QQuickItem* item = todo.back();
       todo.pop_back();
-      if (item->objectName() == QLatin1String(screen)) {
-        return item->property("presenter").value<QObject*>();
+      if (item->objectName() == QLatin1String(name)) {
+        return item;
       }
       const auto children = item->childItems();
       todo.insert(todo.end(), children.begin(), children.end());
     }
-    std::fprintf(stderr, "no %s\n", screen);
+    std::fprintf(stderr, "no %s\n", name);
     std::abort();
+  }
+
+  // The presenter of the page item named `screen`.
+  QObject* presenterOf(const char* screen) {
+    return itemNamed(screen)->property("presenter").value<QObject*>();
+  }
+
+  // A key pressed and released in the window, as the keyboard sends it.
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QGuiApplication::sendEvent(window, &down);
+    QGuiApplication::sendEvent(window, &up);
   }
 
   // Runs `action`, then reports in `name` the longest busy stretch over the next `span`.
@@ -389,6 +406,46 @@ int childImport() {
   return QGuiApplication::exec();
 }
 
+// One line of `length` characters in the clipboard, pasted into the add-key field with Ctrl+V,
+// then selected whole and deleted: the longest busy stretch of each, the resident memory the
+// paste added and what is left of it once the text is deleted again.
+int childPaste(int length) {
+  Child child;
+  if (!child.start(3)) {
+    return 1;
+  }
+  Script script;
+  BusyWatch watch;
+  long before = 0;
+  script.then(1500ms, [&] { child.root->nav().go(NavState::Tab::Keys); });
+  script.then(1500ms, [&] {
+    child.itemNamed("keyInputEdit")->forceActiveFocus();
+    QGuiApplication::clipboard()->setText(QString(length, QLatin1Char('a')));
+    before = residentKb();
+  });
+  child.busyDuring(
+      script, "paste_busy_ms", [&] { child.press(Qt::Key_V, Qt::ControlModifier); }, 1500ms, watch);
+  script.then(0ms, [&] {
+    child.figures["field_length"] =
+        double(child.itemNamed("keyInputEdit")->property("length").toInt());
+    child.figures["paste_rss_kb"] = double(residentKb() - before);
+  });
+  child.busyDuring(
+      script, "delete_busy_ms",
+      [&] {
+        child.press(Qt::Key_A, Qt::ControlModifier);
+        child.press(Qt::Key_Delete);
+      },
+      1500ms, watch);
+  script.then(0ms, [&] {
+    child.figures["left_rss_kb"] = double(residentKb() - before);
+    child.print("paste");
+    QCoreApplication::quit();
+  });
+  script.run();
+  return QGuiApplication::exec();
+}
+
 // "tag a=1 b=2" into {a: 1, b: 2}; empty when the tag differs.
 std::map<std::string, double> figuresOf(const std::string& line, const std::string& tag) {
   std::map<std::string, double> figures;
@@ -492,6 +549,44 @@ void BM_ImportThousandLinks(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportThousandLinks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A 2 MB line and a line of the field's whole limit pasted into the add-key field, beside one
+// link's worth (120 characters), from children taken in turns: the ratios of the medians of
+// the longest busy stretch while pasting and while deleting it all again.
+void BM_LargePasteAgainstOneLink(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::vector<int> lengths{120, 50000, 2 * 1024 * 1024};
+    std::map<int, std::map<std::string, std::vector<double>>> seen;
+    for (int pair = 0; pair < std::min(benchPairs(), 5); ++pair) {
+      for (int length : lengths) {
+        const auto figures = figuresOf(runChild({"paste", std::to_string(length)}), "paste");
+        if (figures.empty()) {
+          state.SkipWithError("a child reported nothing");
+          return;
+        }
+        for (const auto& [name, value] : figures) {
+          seen[length][name].push_back(value);
+        }
+      }
+    }
+    const auto figure = [&](int length, const char* name) { return median(seen[length][name]); };
+    for (int length : lengths) {
+      const std::string size = length == 120 ? "_link" : length == 50000 ? "_limit" : "_2mb";
+      for (const char* name :
+           {"paste_busy_ms", "delete_busy_ms", "paste_rss_kb", "left_rss_kb", "field_length"}) {
+        state.counters[name + size] = figure(length, name);
+      }
+    }
+    for (int length : {50000, 2 * 1024 * 1024}) {
+      const std::string size = length == 50000 ? "_limit" : "_2mb";
+      state.counters["paste_ratio" + size] =
+          figure(length, "paste_busy_ms") / figure(120, "paste_busy_ms");
+      state.counters["delete_ratio" + size] =
+          figure(length, "delete_busy_ms") / figure(120, "delete_busy_ms");
+    }
+  }
+}
+BENCHMARK(BM_LargePasteAgainstOneLink)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -508,6 +603,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "switch" && argc == 4) {
       return childSwitch(std::atoi(argv[3]));
+    }
+    if (mode == "paste" && argc == 4) {
+      return childPaste(std::atoi(argv[3]));
     }
     return childImport();
   }

@@ -4,6 +4,7 @@
 //
 // Usage: ui_screenshot_tour OUTPUT_FOLDER [--icon ICON_PNG]
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -54,7 +55,7 @@ zanvi::VpnServerInfo ownKey() {
   key.id = QStringLiteral("custom-tour");
   key.country = QStringLiteral("203.0.113.7:443");
   key.countryCode = QStringLiteral("VL");
-  key.city = QStringLiteral("office");
+  key.city = QStringLiteral("Домашний сервер в Амстердаме для всей семьи");
   key.protocol = QStringLiteral("VLESS · REALITY");
   key.link = QStringLiteral(
       "vless://0b0a5c1e-5e5e-4a4a-9c9c-2f2f2f2f2f2f@203.0.113.7:443?security=none#office");
@@ -89,9 +90,20 @@ bool tour(const QString& folder, const QString& language) {
     ui.click(QStringLiteral("mainButton"));
     ui.advance(2000ms);
 
-    ui.connectErrorCode = "core_start_failed";
-    ui.connectErrorMessage = "Ядро не запустилось: порт 20808 занят";
+    // An own key whose check has passed: the subline ends with the exit address.
     const zanvi::VpnServerInfo key = ownKey();
+    [[maybe_unused]] auto own = ui.root().vpn().connect(
+        zanvi::ConnectRequest{.server = key, .link = key.link, .tunnelPreference = false});
+    ui.advance(3000ms, 200ms);
+    ok &= save(ui, folder, prefix + "4b-connected-own-key");
+    [[maybe_unused]] auto off = ui.root().vpn().disconnect();
+    ui.advance(2000ms, 200ms);
+
+    // A failure that names a file: its path keeps its case in the capitals.
+    ui.connectErrorCode = "core_start_failed";
+    ui.connectErrorMessage =
+        "/opt/ZanviVPN/zanvivpn-core не найден рядом с приложением — переустановите пакет "
+        "zanvivpn.";
     [[maybe_unused]] auto task = ui.root().vpn().connect(
         zanvi::ConnectRequest{.server = key, .link = key.link, .tunnelPreference = false});
     ui.advance(8000ms, 200ms);
@@ -172,11 +184,17 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   ui.settle(20);
   if (QQuickItem* input = ui.find(QStringLiteral("keyInput"))) {
     input->setProperty("text", QStringLiteral("vless://0b0a5c1e-5e5e-4a4a-9c9c-2f2f2f2f2f2f@"
-                                              "203.0.113.7:443?security=none#office"));
+                                              "203.0.113.7:443?security=none#office\n"
+                                              "trojan://secret@[2001:db8::1]:10443#home-v6"));
     ui.click(QStringLiteral("keyImport"));
     ui.settle(20);
   }
   ok &= save(ui, folder, prefix + "9-keys");
+  // A paste of 2 MB: refused, and the status line says why.
+  QGuiApplication::clipboard()->setText(QString(2 * 1024 * 1024, QLatin1Char('a')));
+  ui.click(QStringLiteral("keyPaste"));
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "9b-keys-too-long");
   if (layout.width < 600) {
     callQml(ui, QStringLiteral("frame"), "popRoute");
   }

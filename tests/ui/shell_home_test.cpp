@@ -3,6 +3,8 @@
 #include <QQmlProperty>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/core/storage/app_prefs.h"
 #include "app/core/ui/connection_look.h"
@@ -188,6 +190,43 @@ TEST_F(ShellHome, NarrowWindowShowsSettingsForTheKeysTab) {
   resize(1280, 720);
   EXPECT_NE(find(QStringLiteral("page4")), nullptr) << "widening shows the keys page again";
   EXPECT_EQ(root().nav().index(), NavState::Tab::Keys);
+}
+
+// Every tab's title stands at the same height and indent, in a wide window, at the smallest
+// size and in a narrow one (where the keys are no tab of their own).
+TEST_F(ShellHome, PageTitlesStandAlikeOnEveryTab) {
+  boot(QStringLiteral("ru"));
+  struct Size {
+    int width;
+    int height;
+    std::vector<NavState::Tab> tabs;
+  };
+  const std::vector<NavState::Tab> wideTabs{NavState::Tab::Servers, NavState::Tab::Keys,
+                                            NavState::Tab::Plans, NavState::Tab::Settings};
+  const Size sizes[] = {
+      {1280, 720, wideTabs},
+      {880, 620, wideTabs},
+      {700, 620, {NavState::Tab::Servers, NavState::Tab::Plans, NavState::Tab::Settings}}};
+  for (const Size& size : sizes) {
+    resize(size.width, size.height);
+    std::optional<QPointF> first;
+    for (NavState::Tab tab : size.tabs) {
+      root().nav().go(tab);
+      settle(20);
+      window()->grabWindow();
+      QQuickItem* title = find(QStringLiteral("pageTitle"));
+      ASSERT_NE(title, nullptr) << int(tab);
+      const QPointF at = title->mapToScene(QPointF(0, 0));
+      if (!first) {
+        first = at;
+        continue;
+      }
+      EXPECT_NEAR(at.x(), first->x(), 0.5)
+          << size.width << "×" << size.height << " tab " << int(tab);
+      EXPECT_NEAR(at.y(), first->y(), 0.5)
+          << size.width << "×" << size.height << " tab " << int(tab);
+    }
+  }
 }
 
 TEST_F(ShellHome, CtrlDigitsSwitchTabsByLayout) {

@@ -58,17 +58,4 @@ bool isMissingDefaultInterface(const QString& line) {
   return line.contains(QLatin1String("network: missing default interface"));
 }
 
-bool isCrashHeader(const QString& line) {
-  static const QRegularExpression pattern(
-      QStringLiteral(R"(^(?:panic: |fatal error: |SIG[A-Z]+: ))"));
-  return pattern.match(line).hasMatch();
-}
-
-bool isCrashFrame(const QString& line) {
-  // "main.main()", "github.com/x/y.(*T).f(0x1, ...)"; not "goroutine 1 [running]:".
-  static const QRegularExpression pattern(
-      QStringLiteral(R"(^[\w./*()\[\]\-]+\.[\w*()\[\]\-]+\(.*\)$)"));
-  return !line.startsWith(QLatin1String("goroutine ")) && pattern.match(line).hasMatch();
-}
-
 }  // namespace zanvi

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the core's own log lines say went wrong on the way to the key's server, and how a
-// crashing core's report begins. Read from the lines the host forwards (level warn and up).
+// What the core's own log lines say went wrong on the way to the key's server. Read from the
+// lines the host forwards (level warn and up). How a crash report begins is core_launch's
+// (log_tail.h), shared with the host's start-up failure text.
 
 #include <QString>
 
@@ -36,10 +37,5 @@ std::optional<CoreLogFault> readCoreLogFault(const QString& line);
 // The core's note that the machine has no default route ("missing default interface"), which
 // it logs as an error while it goes on working through the routes there are.
 bool isMissingDefaultInterface(const QString& line);
-
-// The first line of a Go crash report: "panic: …", "fatal error: …" or a signal's "SIGQUIT: …".
-bool isCrashHeader(const QString& line);
-// A line of a crash report that names a function ("pkg.(*T).f(…)"), the first frame's head.
-bool isCrashFrame(const QString& line);
 
 }  // namespace zanvi

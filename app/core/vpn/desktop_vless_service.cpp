@@ -13,6 +13,7 @@
 #include "app/core/vpn/fault_texts.h"
 #include "channel/desktop_vless_protocol.h"
 #include "core_launch/core_program.h"
+#include "core_launch/log_tail.h"
 #include "engine/build_settings.h"
 #include "engine/key_parser.h"
 #include "engine/singbox_config_builder.h"
@@ -568,7 +569,7 @@ void DesktopVlessService::onCoreLog(const QString& raw) {
 
 bool DesktopVlessService::readCrashLine(const QString& line) {
   if (!_crash) {
-    if (!isCrashHeader(line)) {
+    if (!core_launch::IsCrashHeader(line.toStdString())) {
       return false;
     }
     _crash = CrashReport{line, {}, {}};
@@ -581,13 +582,14 @@ bool DesktopVlessService::readCrashLine(const QString& line) {
     return false;
   }
   if (_crash->frame.isEmpty()) {
-    if (isCrashFrame(line)) {
-      _crash->frame = line.left(line.lastIndexOf(QLatin1Char('(')));
+    const std::string frame = line.toStdString();
+    if (core_launch::IsCrashFrame(frame)) {
+      _crash->frame = fromUtf8(std::string(core_launch::CrashFrameFunction(frame)));
     }
     return true;
   }
   if (_crash->location.isEmpty()) {
-    _crash->location = line.section(QStringLiteral(" +0x"), 0, 0);
+    _crash->location = fromUtf8(std::string(core_launch::CrashFrameLocation(line.toStdString())));
     log(QStringLiteral("core: ") + fault_texts::crashFrame(_crash->frame, _crash->location),
         ConsoleTone::err);
   }

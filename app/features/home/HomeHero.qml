@@ -97,17 +97,36 @@ Column {
             }
         }
     }
-    PlainText {
-        id: subline
-        objectName: "subline"
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+    // One line while connected, the exit address at its end whole: what gives way to a narrow
+    // column is the text before it.
+    Item {
         width: hero.width
-        text: hero.presenter.subline
-        color: hero.presenter.mode === HomePresenter.Error ? Theme.errorText : Theme.alpha(Theme.cream, 0.7)
-        maximumLineCount: hero.presenter.mode === HomePresenter.Connected || hero.presenter.mode === HomePresenter.Connecting ? 1 : 2
-        wrapMode: Text.Wrap
-        elide: Text.ElideRight
-        font { family: Theme.mono; preferShaping: false; pixelSize: hero.wide ? 13 : 11; weight: Font.Medium; letterSpacing: 0.9 }
+        height: subline.height
+        PlainText {
+            id: subline
+            objectName: "subline"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: hero.presenter.subline
+            width: exitPart.visible ? Math.min(implicitWidth, hero.width - exitPart.width) : hero.width
+            text: hero.presenter.sublineLead
+            color: hero.presenter.mode === HomePresenter.Error ? Theme.errorText : Theme.alpha(Theme.cream, 0.7)
+            maximumLineCount: hero.presenter.mode === HomePresenter.Connected || hero.presenter.mode === HomePresenter.Connecting ? 1 : 2
+            // One line is cut where the width ends, not at the last whole word before it.
+            wrapMode: maximumLineCount === 1 ? Text.NoWrap : Text.Wrap
+            elide: Text.ElideRight
+            font { family: Theme.mono; preferShaping: false; pixelSize: hero.wide ? 13 : 11; weight: Font.Medium; letterSpacing: 0.9 }
+        }
+        PlainText {
+            id: exitPart
+            objectName: "sublineExit"
+            visible: text !== ""
+            x: subline.width
+            width: Math.min(implicitWidth, hero.width)
+            text: hero.presenter.sublineExit
+            color: subline.color
+            elide: Text.ElideRight
+            font: subline.font
+            Accessible.ignored: true
+        }
     }
 }

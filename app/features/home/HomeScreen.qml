@@ -70,7 +70,7 @@ Item {
     // from a content width of 766 (a window of about 1070 with the side column); below that the
     // metric panel moves up, above the main button at the foot of the right column, and the
     // chip takes the width the button leaves.
-    readonly property real sideMargin: home.wide ? 40 : 18
+    readonly property real sideMargin: AppLayout.pageSide(home.wide)
     readonly property real contentWidth: width - 2 * sideMargin
     readonly property bool metricInRow: !home.wide || contentWidth >= 300 + 10 + 160 + 16 + 280
     readonly property real hintGap: hint.visible ? 10 + hint.height : 0

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "app/core/capitals.h"
 #include "app/core/detached_task.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
@@ -178,6 +179,18 @@ QString HomePresenter::protocolText(const VpnServerInfo& server) const {
 }
 
 QString HomePresenter::subline() const {
+  return sublineLead() + sublineExit();
+}
+
+QString HomePresenter::sublineExit() const {
+  if (modeValue() != Mode::Connected) {
+    return {};
+  }
+  const auto exit = _vpn.exitText();
+  return exit ? (QStringLiteral(" · ") + L::t("выход ", "exit ") + *exit).toUpper() : QString();
+}
+
+QString HomePresenter::sublineLead() const {
   const auto server = currentServer();
   switch (modeValue()) {
     case Mode::Connected: {
@@ -191,16 +204,15 @@ QString HomePresenter::subline() const {
         parts << (server->isCustom() ? server->city : server->id);
         parts << protocolText(*server);
       }
-      if (auto exit = _vpn.exitText()) {
-        parts << L::t("выход ", "exit ") + *exit;
-      }
       return parts.join(QStringLiteral(" · ")).toUpper();
     }
     case Mode::Connecting:
       return server ? (server->label() + QStringLiteral(" · ") + protocolText(*server)).toUpper()
                     : QString();
     case Mode::Error:
-      return errorText().value_or(L::t("неизвестная ошибка", "unknown error")).toUpper();
+      // The error may name a file: its path keeps its case.
+      return capitalsKeepingPaths(
+          errorText().value_or(L::t("неизвестная ошибка", "unknown error")));
     case Mode::Ready:
       break;
   }

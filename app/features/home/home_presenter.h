@@ -50,6 +50,10 @@ class HomePresenter : public QObject {
   Q_PROPERTY(QString statusWord READ statusWord NOTIFY statusWordChanged)
   Q_PROPERTY(QString timerText READ timerText NOTIFY timerTextChanged)  // empty unless connected
   Q_PROPERTY(QString subline READ subline NOTIFY sublineChanged)
+  // The subline in two parts, drawn side by side: what may be cut short, and the exit address
+  // after it (" · EXIT …" while connected with one, else empty), which never is.
+  Q_PROPERTY(QString sublineLead READ sublineLead NOTIFY sublineLeadChanged)
+  Q_PROPERTY(QString sublineExit READ sublineExit NOTIFY sublineExitChanged)
   Q_PROPERTY(QString chipCode READ chipCode NOTIFY chipCodeChanged)
   Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY chipTitleChanged)
   Q_PROPERTY(QString chipSubline READ chipSubline NOTIFY chipSublineChanged)
@@ -109,6 +113,8 @@ class HomePresenter : public QObject {
   QString statusWord() const;
   QString timerText() const;
   QString subline() const;
+  QString sublineLead() const;
+  QString sublineExit() const;
   QString chipCode() const;
   QString chipTitle() const;
   QString chipSubline() const;
@@ -150,6 +156,8 @@ class HomePresenter : public QObject {
   void statusWordChanged();
   void timerTextChanged();
   void sublineChanged();
+  void sublineLeadChanged();
+  void sublineExitChanged();
   void chipCodeChanged();
   void chipTitleChanged();
   void chipSublineChanged();

@@ -53,8 +53,8 @@ Rectangle {
         ContentColumn {
             id: content
             maxWidth: 980
-            x: page.wide ? 28 : 18
-            y: 20
+            x: AppLayout.pageSide(page.wide)
+            y: AppLayout.pageTop
             width: flick.width - 2 * x
             implicitHeight: column.implicitHeight
 

@@ -10,7 +10,7 @@ Column {
     required property KeysPresenter presenter
     property bool embedded: false
     signal backPressed()
-    topPadding: 16
+    topPadding: AppLayout.pageTop
     bottomPadding: 12
     spacing: 12
 
@@ -40,8 +40,9 @@ Column {
             spacing: 12
             PlainText {
                 width: parent.width
-                text: L.t("Вставьте ссылку из любого VPN-сервиса — vless://, vmess://, trojan://, ss:// (Outline) или ссылку-подписку. Ключ хранится только на этом устройстве.",
-                          "Paste a link from any VPN service — vless://, vmess://, trojan://, ss:// (Outline) or a subscription link. The key is stored on this device only.")
+                objectName: "keyNote"
+                text: L.t("Вставьте ссылку из любого VPN-сервиса — vless://, vmess://, trojan://, ss:// (Outline) или ссылку-подписку. За раз — до " + header.presenter.fieldLimitText + " символов. Ключ хранится только на этом устройстве.",
+                          "Paste a link from any VPN service — vless://, vmess://, trojan://, ss:// (Outline) or a subscription link, up to " + header.presenter.fieldLimitText + " characters at a time. The key is stored on this device only.")
                 color: Theme.secondary
                 wrapMode: Text.Wrap
                 font { family: Theme.body; pixelSize: 14 }
@@ -52,7 +53,10 @@ Column {
                 width: parent.width
                 hint: "vless://…  ss://…  https://…/sub"
                 label: L.t("Добавить ключ", "Add a key")
+                maxLength: header.presenter.fieldLimit
                 onSubmitted: header.submit()
+                onPasteRequested: (room, selection) => input.insert(header.presenter.pasteFor(room, selection))
+                onOverflowed: (length) => header.presenter.fieldOverflowed(length)
             }
             PlainText {
                 objectName: "keyStatus"

@@ -56,7 +56,7 @@ Rectangle {
         if (row) row.forceActiveFocus(Qt.TabFocusReason)
     }
     // The column's left edge and width: 720 at most in a wide window.
-    readonly property real side: page.wide ? 40 : 18
+    readonly property real side: AppLayout.pageSide(page.wide)
     readonly property real columnWidth: AppLayout.wide(Window.width) ? Math.min(width - 2 * side, 720)
                                                                     : width - 2 * side
 

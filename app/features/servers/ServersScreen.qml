@@ -27,7 +27,8 @@ Rectangle {
     ContentColumn {
         id: head
         anchors { left: parent.left; right: parent.right; top: parent.top
-                  leftMargin: page.wide ? 40 : 18; rightMargin: page.wide ? 40 : 18; topMargin: 16 }
+                  leftMargin: AppLayout.pageSide(page.wide); rightMargin: AppLayout.pageSide(page.wide)
+                  topMargin: AppLayout.pageTop }
         height: headColumn.implicitHeight
         Column {
             id: headColumn
@@ -84,7 +85,7 @@ Rectangle {
     }
 
     // The column's left edge and width: 720 at most in a wide window.
-    readonly property real side: page.wide ? 40 : 18
+    readonly property real side: AppLayout.pageSide(page.wide)
     readonly property real columnWidth: AppLayout.wide(Window.width) ? Math.min(width - 2 * side, 720)
                                                                     : width - 2 * side
 

@@ -1,5 +1,6 @@
 #include "app/features/servers/custom_server_entry.h"
 
+#include "engine/host_port.h"
 #include "engine/percent_decoding.h"
 
 namespace zanvi {
@@ -26,7 +27,7 @@ QString protocolTag(const std::string& protocol) {
 VpnServerInfo customServerEntry(const CustomKey& key, const ParsedKey& parsed) {
   VpnServerInfo info;
   info.id = key.id;
-  info.country = QString::fromStdString(parsed.host) + ':' + QString::number(parsed.port);
+  info.country = QString::fromStdString(host_port::join(parsed.host, parsed.port));
   info.countryCode = protocolTag(parsed.protocol);
   info.city = key.name.isEmpty() ? QString::fromStdString(parsed.name)
                                  : QString::fromStdString(percent::decode(key.name.toStdString()));
@@ -41,13 +42,11 @@ std::optional<std::pair<QString, int>> customEndpoint(const VpnServerInfo& entry
   if (!entry.isCustom()) {
     return std::nullopt;
   }
-  const qsizetype colon = entry.country.lastIndexOf(u':');
-  bool ok = false;
-  const int port = colon > 0 ? entry.country.mid(colon + 1).toInt(&ok) : 0;
-  if (!ok || port <= 0 || port > 65535) {
+  const auto endpoint = host_port::split(entry.country.toStdString());
+  if (!endpoint) {
     return std::nullopt;
   }
-  return std::pair(entry.country.left(colon), port);
+  return std::pair(QString::fromStdString(endpoint->first), endpoint->second);
 }
 
 QString customKeyId(const QString& link) {

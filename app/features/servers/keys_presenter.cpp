@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <climits>
+
 #include "app/core/api/api_errors.h"
 #include "app/core/diagnostics.h"
 #include "app/core/fx/app_fx.h"
@@ -132,11 +135,49 @@ QCoro::Task<void> KeysPresenter::runImport(QString text) {
   setStatus(status, error);
 }
 
+QString KeysPresenter::groupedNumber(qsizetype number) {
+  QString digits = QString::number(number);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+    digits.insert(at, QChar(0x00a0));  // a no-break space keeps the number on one line
+  }
+  return digits;
+}
+
+QString KeysPresenter::tooLongText(qsizetype length) {
+  const QString count = groupedNumber(length);
+  const QString limit = groupedNumber(kFieldLimit);
+  return L::t(QStringLiteral("Текст слишком длинный (символов: %1), поле принимает до %2. "
+                             "Вставьте меньше ссылок за раз или ссылку-подписку.")
+                  .arg(count, limit),
+              QStringLiteral("The text is too long (%1 characters): the field takes up to %2. "
+                             "Paste fewer links at a time, or a subscription link.")
+                  .arg(count, limit));
+}
+
+void KeysPresenter::fieldOverflowed(int length) {
+  _fx.error();
+  setStatus(tooLongText(length), true);
+}
+
+QString KeysPresenter::pasteFor(int room, bool selection) {
+  const auto& port = selection ? _ports.selectionText : _ports.clipboardText;
+  QString text = port ? port() : QString();
+  if (text.size() > room) {
+    fieldOverflowed(int(std::min<qsizetype>(text.size() + (kFieldLimit - room), INT_MAX)));
+    return {};
+  }
+  return text;
+}
+
 void KeysPresenter::paste() {
   const QString text = _ports.clipboardText ? _ports.clipboardText().trimmed() : QString();
   if (text.isEmpty()) {
     setStatus(L::t(QStringLiteral("В буфере обмена пусто"), QStringLiteral("Clipboard is empty")),
               true);
+    return;
+  }
+  if (text.size() > kFieldLimit) {
+    fieldOverflowed(int(std::min<qsizetype>(text.size(), INT_MAX)));
     return;
   }
   emit fieldFilled(text);

@@ -44,8 +44,8 @@ Rectangle {
         ContentColumn {
             id: content
             maxWidth: 720
-            x: page.wide ? 40 : 18
-            y: page.wide ? 32 : 12
+            x: AppLayout.pageSide(page.wide)
+            y: AppLayout.pageTop
             width: flick.width - 2 * x
             height: implicitHeight
             Column {

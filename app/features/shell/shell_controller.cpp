@@ -11,6 +11,7 @@
 #include "app/core/vpn/console_log.h"
 #include "app/core/vpn/vpn_service.h"
 #include "app/features/home/connect_flow.h"
+#include "core_launch/core_program.h"
 
 namespace zanvi {
 
@@ -29,8 +30,13 @@ QString phaseLine(ConnectPhase phase, const QString& sign) {
              sign;
     case ConnectPhase::permission:
       return L::t(QStringLiteral("доступ: vpn-профиль"), QStringLiteral("access: vpn profile"));
-    case ConnectPhase::core:
-      return L::t(QStringLiteral("ядро: xray запущено"), QStringLiteral("core: xray started"));
+    case ConnectPhase::core: {
+      // Said as the core is being started: the host's answer, or its failure, comes after.
+      const QString program =
+          QString::fromLatin1(core::kCoreName.data(), qsizetype(core::kCoreName.size()));
+      return L::t(QStringLiteral("ядро: запуск %1"), QStringLiteral("core: starting %1"))
+          .arg(program);
+    }
     case ConnectPhase::handshake:
       return L::t(QStringLiteral("сцепка: "), QStringLiteral("latching: ")) + sign +
              QStringLiteral(" …");

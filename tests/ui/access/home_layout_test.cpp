@@ -172,5 +172,39 @@ TEST_F(HomeLayout, NothingOverlapsAtAnyAllowedSizeInAnyState) {
   checkAllSizes("failed");
 }
 
+// Connected through a key with a long name, in Russian, at the smallest size and a wide one:
+// the subline is one line, the exit address at its end is shown whole and inside the column,
+// and the name before it is what is cut short.
+TEST_F(HomeLayout, TheConnectedSublineKeepsTheExitAddressWhole) {
+  boot(QStringLiteral("ru"));
+  const VpnServerInfo key = longNamedKey();
+  const ConnectRequest proxyMode{.server = key, .link = key.link, .tunnelPreference = false};
+  [[maybe_unused]] auto connected = root().vpn().connect(proxyMode);
+  advance(3000ms, 200ms);
+  ASSERT_EQ(root().vpn().state(), VpnConnectionState::connected);
+  for (const Size size : {Size{880, 620}, Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "×" + std::to_string(size.height));
+    resize(size.width, size.height);
+    window()->grabWindow();
+    settle();
+    QQuickItem* exit = find(QStringLiteral("sublineExit"));
+    QQuickItem* lead = find(QStringLiteral("subline"));
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(exit->property("text").toString(), QStringLiteral(" · ВЫХОД 198.51.100.4 · NL"));
+    EXPECT_FALSE(exit->property("truncated").toBool()) << "the exit address is cut";
+    const QRectF column = sceneRect(lead->parentItem());
+    const QRectF shown = sceneRect(exit);
+    EXPECT_LE(shown.right(), column.right() + 0.5) << rectText(shown) << " in " << rectText(column);
+    EXPECT_NEAR(shown.left(), sceneRect(lead).right(), 0.5) << "the address follows the name";
+    EXPECT_NEAR(shown.top(), sceneRect(lead).top(), 0.5) << "on the same line";
+    EXPECT_EQ(lead->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(text("subline").startsWith(QStringLiteral("С ")));
+    if (size.width == 880) {
+      EXPECT_TRUE(lead->property("truncated").toBool()) << "the long name gives way";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zanvi::uitest

@@ -9,6 +9,7 @@
 
 #include "access_ui.h"
 #include "app/core/vpn/console_log.h"
+#include "app/core/vpn/vpn_service.h"
 
 namespace zanvi::uitest {
 namespace {
@@ -76,6 +77,35 @@ TEST_F(OutsideText, MarkupFromOutsideIsShownAsTypedAndFetchesNothing) {
 
   settle(20);
   EXPECT_EQ(fetched, 0) << "a text fetched the image it named";
+}
+
+// The failure line is set in capitals; a path the host names in it keeps its case, and so does
+// a path in the core's log line under it.
+TEST_F(OutsideText, AFailureTextKeepsItsPathsCase) {
+  const std::string path = "/tmp/Build.x1/Zanvi VPN/zanvivpn-core";
+  connectErrorCode = "core_start_failed";
+  connectErrorMessage = path +
+                        " не найден рядом с приложением — переустановите пакет zanvivpn.\n"
+                        "FATAL open /etc/Sing/x.json: no such file";
+  boot(QStringLiteral("en"));
+  ASSERT_EQ(QCoro::waitFor(servers().importKeys(QStringLiteral(
+                               "vless://11111111-2222@n.example.com:443?security=tls#k")))
+                .added,
+            1);
+  servers().select(servers().customServers().front());
+  click(QStringLiteral("mainButton"));
+  // Proxy mode when the flow asks (no helper installed), then until the host's answer is in.
+  for (int step = 0; step < 100 && root().vpn().state() != VpnConnectionState::error; ++step) {
+    if (find(QStringLiteral("choiceSheet")) != nullptr) {
+      click(QStringLiteral("sheetChoice_proxy"));
+    }
+    advance(200ms);
+  }
+  ASSERT_EQ(root().vpn().state(), VpnConnectionState::error);
+  EXPECT_EQ(text("subline"),
+            QStringLiteral("THE CORE DID NOT START: ") + QString::fromStdString(path) +
+                QStringLiteral(" НЕ НАЙДЕН РЯДОМ С ПРИЛОЖЕНИЕМ — ПЕРЕУСТАНОВИТЕ ПАКЕТ ZANVIVPN.\n"
+                               "FATAL OPEN /etc/Sing/x.json: NO SUCH FILE"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "app/core/storage/app_prefs.h"
 #include "app/features/servers/custom_server_entry.h"
 #include "app/features/servers/server_rows.h"
 #include "app/features/shell/nav_state.h"
@@ -96,6 +97,82 @@ TEST_F(KeysScreenTest, PasteImportsTheClipboardOrSaysItIsEmpty) {
   ASSERT_TRUE(waitUntil([&] { return text("keyStatus") == QStringLiteral("Keys added: 1"); }));
   EXPECT_EQ(servers().customKeys().size(), 1u);
 }
+
+// The field holds at most its limit: a paste that would go past it (from the keyboard, the
+// "From clipboard" button or any other way in) is not taken whole, the window never lays out
+// megabytes, and the status line says why, in both languages.
+struct PasteCase {
+  QString language;
+  QString note;
+  QString tooLong;  // %1: the characters the field would have held
+};
+
+class KeysPasteBound : public KeysScreenTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(KeysPasteBound, APasteLongerThanTheFieldTakesIsRefusedAndSaidSo) {
+  const PasteCase& c = GetParam();
+  const int limit = 50000;
+  const QString huge(2 * 1024 * 1024, QLatin1Char('a'));
+  boot(c.language);
+  openTab();
+  EXPECT_TRUE(text("keyNote").contains(c.note)) << text("keyNote").toStdString();
+  QQuickItem* edit = find(QStringLiteral("keyInputEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->forceActiveFocus();
+
+  // Ctrl+V of 2 MB: nothing goes in, the field keeps what was typed.
+  setText(QStringLiteral("keyInput"), QStringLiteral("typed"));
+  edit->setProperty("cursorPosition", 5);
+  QGuiApplication::clipboard()->setText(huge);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text("keyInput"), QStringLiteral("typed"));
+  EXPECT_EQ(text("keyStatus"), c.tooLong.arg(QStringLiteral("2\u00a0097\u00a0157")));
+  EXPECT_TRUE(presenter()->property("statusError").toBool());
+
+  // The button neither fills the field nor imports.
+  setText(QStringLiteral("keyInput"), QString());
+  click(QStringLiteral("keyPaste"));
+  EXPECT_EQ(text("keyInput"), QString());
+  EXPECT_EQ(text("keyStatus"), c.tooLong.arg(QStringLiteral("2\u00a0097\u00a0152")));
+  EXPECT_TRUE(servers().customKeys().empty());
+
+  // What fits goes in at the cursor, in place of the selection, up to the last character.
+  setText(QStringLiteral("keyInput"),
+          QString(limit - 18, QLatin1Char('x')) + QStringLiteral("SELECTED"));
+  edit->forceActiveFocus();
+  ASSERT_TRUE(
+      QMetaObject::invokeMethod(edit, "select", Q_ARG(int, limit - 18), Q_ARG(int, limit - 10)));
+  ASSERT_EQ(edit->property("selectedText").toString(), QStringLiteral("SELECTED"));
+  QGuiApplication::clipboard()->setText(QString(18, QLatin1Char('y')));
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text("keyInput").size(), limit);
+  EXPECT_TRUE(text("keyInput").endsWith(QString(18, QLatin1Char('y'))));
+  // One character more no longer fits.
+  setText(QStringLiteral("keyInput"), QString(limit - 10, QLatin1Char('x')));
+  edit->setProperty("cursorPosition", limit - 10);
+  QGuiApplication::clipboard()->setText(QString(11, QLatin1Char('y')));
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text("keyInput").size(), limit - 10);
+  EXPECT_EQ(text("keyStatus"), c.tooLong.arg(QStringLiteral("50\u00a0001")));
+
+  // Text that comes in another way is cut back to the limit.
+  setText(QStringLiteral("keyInput"), QString(limit + 5, QLatin1Char('z')));
+  EXPECT_EQ(text("keyInput").size(), limit);
+  EXPECT_EQ(text("keyStatus"), c.tooLong.arg(QStringLiteral("50\u00a0005")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KeysPasteBound,
+    ::testing::Values(
+        PasteCase{QStringLiteral("en"), QStringLiteral("up to 50\u00a0000 characters at a time"),
+                  QStringLiteral("The text is too long (%1 characters): the field takes up to "
+                                 "50\u00a0000. Paste fewer links at a time, or a subscription "
+                                 "link.")},
+        PasteCase{QStringLiteral("ru"), QStringLiteral("За раз — до 50\u00a0000 символов."),
+                  QStringLiteral("Текст слишком длинный (символов: %1), поле принимает до "
+                                 "50\u00a0000. Вставьте меньше ссылок за раз или "
+                                 "ссылку-подписку.")}),
+    [](const auto& info) { return info.param.language.toStdString(); });
 
 TEST_F(KeysScreenTest, RenamingToSpacesChangesNothing) {
   boot(QStringLiteral("en"));

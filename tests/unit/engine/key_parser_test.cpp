@@ -277,5 +277,40 @@ TEST(KeyParser, OutboundWithTagPutsTypeThenTagFirst) {
             R"({"type":"vless","tag":"proxy","server":"s","tls":{"enabled":true}})");
 }
 
+// Names other clients write for what the core calls otherwise, or not at all: each becomes the
+// nearest the core has, so the core never refuses a configuration over them.
+TEST(KeyParser, OtherClientsNamesBecomeTheCoresOwn) {
+  struct Case {
+    std::string link;
+    std::string pointer;  // into the outbound
+    nlohmann::ordered_json expected;
+  };
+  const std::string vless = "vless://u@h.example:443?security=tls&sni=h.example";
+  const std::string reality = "vless://u@h.example:443?security=reality&pbk=PK&sni=h.example";
+  const auto vmess = [](const std::string& scy) {
+    return "vmess://" +
+           base64::encode(R"({"add":"h.example","port":443,"id":"u","scy":")" + scy + "\"}");
+  };
+  const Case cases[] = {
+      {vless + "&fp=CHROME", "/tls/utls/fingerprint", "chrome"},
+      {vless + "&fp=chrome_psk", "/tls/utls/fingerprint", "chrome_psk"},
+      {vless + "&fp=randomizednoalpn", "/tls/utls/fingerprint", "randomized"},
+      {vless + "&fp=somebrowser", "/tls/utls/fingerprint", "chrome"},
+      {vless + "&fp=unsafe", "/tls/utls", nullptr},
+      {reality + "&fp=unsafe", "/tls/utls/fingerprint", "chrome"},
+      {vless + "&flow=xtls-rprx-vision-udp443", "/flow", "xtls-rprx-vision"},
+      {vless + "&flow=xtls-rprx-vision", "/flow", "xtls-rprx-vision"},
+      {vmess("aes-128-ctr"), "/security", "auto"},
+      {vmess("CHACHA20-POLY1305"), "/security", "chacha20-poly1305"},
+      {vmess("zero"), "/security", "zero"},
+  };
+  for (const Case& c : cases) {
+    const ParsedKey key = KeyParser::parse(c.link);
+    const nlohmann::ordered_json::json_pointer at(c.pointer);
+    EXPECT_EQ(key.outbound.contains(at) ? key.outbound.at(at) : nullptr, c.expected)
+        << c.link << " " << key.outbound.dump();
+  }
+}
+
 }  // namespace
 }  // namespace zanvi

@@ -79,20 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(CoreLogLines, TellTheNoDefaultRouteNoteAndCrashReports) {
+TEST(CoreLogLines, TellTheNoDefaultRouteNote) {
   EXPECT_TRUE(isMissingDefaultInterface(fixtureLines("reset-dial.log")[0]));
   EXPECT_FALSE(isMissingDefaultInterface(fixtureLines("reset-dial.log")[1]));
-  const QStringList quit = fixtureLines("crash-sigquit.log");
-  EXPECT_FALSE(isCrashHeader(quit[0]));
-  EXPECT_TRUE(isCrashHeader(quit[1]));
-  EXPECT_FALSE(isCrashFrame(quit[2]));  // PC=…
-  EXPECT_FALSE(isCrashFrame(quit[3]));  // goroutine 0 …
-  EXPECT_TRUE(isCrashFrame(quit[4]));
-  const QStringList fatal = fixtureLines("crash-fatal-error.log");
-  EXPECT_TRUE(isCrashHeader(fatal[0]));
-  EXPECT_FALSE(isCrashFrame(fatal[1]));  // runtime stack:
-  EXPECT_TRUE(isCrashFrame(fatal[2]));
-  EXPECT_TRUE(isCrashFrame(fatal[4]));  // runtime.(*pageAlloc).sysInit(…)
 }
 
 // The whole way through the controller: the core's lines while connected, two failed checks,

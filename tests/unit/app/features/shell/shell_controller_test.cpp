@@ -66,7 +66,7 @@ TEST_F(ShellTest, OneEffectAndOneLinePerRealChange) {
   disconnect();
   const std::vector<QString> all = lines();
   const std::vector<QString> narrated(all.begin() + long(before), all.end());
-  EXPECT_EQ(narrated, (std::vector<QString>{"connecting to de-fra-1", "core: xray started",
+  EXPECT_EQ(narrated, (std::vector<QString>{"connecting to de-fra-1", "core: starting sing-box",
                                             "latching: de-fra-1 …",
                                             "protection on · de-fra-1 · demo", "protection off"}));
   EXPECT_EQ(played("handshake"), 1);
@@ -96,6 +96,23 @@ TEST_F(ShellTest, ErrorSaysWhyAndTheWayBackIsSilent) {
   disconnect();
   EXPECT_EQ(lines().size(), count);
   EXPECT_EQ(played("disconnected"), 0);
+}
+
+// The core line names the core the app runs, for a demo and a real key alike, in both languages.
+TEST_F(ShellTest, TheCoreLineNamesTheCoreThatRuns) {
+  shell->start();
+  for (const auto& [language, line] :
+       {std::pair{"en", "core: starting sing-box"}, std::pair{"ru", "ядро: запуск sing-box"}}) {
+    L::init(QString::fromLatin1(language));
+    connectDemo();
+    disconnect();
+    task = flow->start(view, testing::networkServer());
+    pump();
+    advance(800ms);
+    disconnect();
+    EXPECT_EQ(consoleCount(QString::fromUtf8(line)), 2) << language;
+  }
+  L::init(QStringLiteral("en"));
 }
 
 TEST_F(ShellTest, KeyPhaseWhileTheFlowFetchesTheLink) {
