@@ -1,7 +1,9 @@
 #include "host/desktop_vless/core_control.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "core_launch/child_launch.h"
 #include "core_launch/core_program.h"
@@ -13,6 +15,7 @@
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
 #include "os/private_file.h"
+#include "os/tcp.h"
 
 namespace zanvi::host {
 namespace {
@@ -60,6 +63,24 @@ void removeConfig(const HostConfig& config) {
   std::filesystem::remove(core_launch::Utf8Path(config.configPath()), ignored);
 }
 
+// The core reads its configuration before it listens, so once its control API answers the
+// file can go (a bare connect there, unlike one to an inbound, leaves no line in its log): the
+// key's secret then lives only in the sealed store and in memory. Surviving the start-up wait
+// proves nothing on a loaded machine (the core's runtime may not have reached the file yet, and
+// then dies on "no such file"); a core that does not answer within the limit keeps the file until
+// the stop removes it.
+void removeConfigOnceRead(const HostConfig& config, os::ChildProcess& core) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < deadline && !core.waitForExit(0ms)) {
+    if (os::TcpStream::connectIpv4(core::kLoopback, config.controlPort, 500ms)) {
+      removeConfig(config);
+      return;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 }  // namespace
 
 Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
@@ -92,12 +113,11 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
   auto launch = core_launch::LaunchChild(
       proxyCore, core::arguments(config.configPath(), config.dataFolder), config.appFolder,
       config.coreLogPath(), config.proxyCoreStartWait, state.proxyCore);
-  // The core reads its configuration once, before it starts serving, and a core that survived
-  // its start-up wait has; the key's secret then lives only in the sealed store and in memory.
-  removeConfig(config);
   if (!launch.ok) {
+    removeConfig(config);
     return Result::failure(host_errors::ProxyCoreStartFailed(launch.failure, config.mixedPort));
   }
+  removeConfigOnceRead(config, state.proxyCore);
 
   if (tunnel) {
     const std::string tunnelKey = core::ReadCoreSecrets(configText).tunnelKey;

@@ -48,6 +48,22 @@ class StandInEnv {
 
 using ProxyMode = ModuleTest;
 
+// A core that survives its start-up wait has not always read its configuration yet: the file
+// stays until the core answers, and goes then.
+TEST_F(ProxyMode, ACoreSlowToReadItsConfigurationStillGetsIt) {
+  {
+    StandInEnv env{{"FAKE_CORE_READ_CONFIG_AFTER_MS", "1800"}};
+    ASSERT_EQ(call("connect", connectArgs()), MethodReply::success(Value(true)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(config_.configPath()));
+  auto stats = call("stats");
+  ASSERT_EQ(stats.kind, MethodReply::Kind::success);
+  EXPECT_NE(stats.result.as<ValueList>(), nullptr) << "the core's control API answers";
+  EXPECT_EQ(readFile(config_.coreLogPath()).find("FATAL"), std::string::npos)
+      << readFile(config_.coreLogPath());
+  EXPECT_EQ(call("disconnect"), MethodReply::success(Value(true)));
+}
+
 TEST_F(ProxyMode, ConnectStartsTheCoreAndPointsTheProxyAtIt) {
   std::ofstream(config_.coreLogPath()) << "line of an older run\n";
   ASSERT_EQ(call("connect", connectArgs()), MethodReply::success(Value(true)));
