@@ -153,15 +153,16 @@ Function ${un}CloseRunningApp
   ${EndIf}
   DetailPrint "$(Closing)"
   retry:
-  StrCpy $1 0
-  ${Do}
-    FindWindow $1 "" "${PRODUCT}" 0 $1
-    ${If} $1 == 0
-      ${Break}
-    ${EndIf}
-    System::Call 'user32::PostMessageW(p r1, i ${WM_CLOSE}, p 0, p 0)'
-  ${Loop}
+  ; Asked again while it runs: a program still starting has no window yet.
   ${For} $2 1 40
+    StrCpy $1 0
+    ${Do}
+      FindWindow $1 "" "${PRODUCT}" 0 $1
+      ${If} $1 == 0
+        ${Break}
+      ${EndIf}
+      System::Call 'user32::PostMessageW(p r1, i ${WM_CLOSE}, p 0, p 0)'
+    ${Loop}
     Sleep 500
     Call ${un}AppRunning
     Pop $0
