@@ -25,9 +25,7 @@ ManifestSupportedOS all
 !ifdef FAST
   SetCompress off
 !else
-  ; The core lies in the folder under two names: a dictionary larger than it stores it once.
   SetCompressor /SOLID lzma
-  SetCompressorDictSize 64
 !endif
 
 !ifdef SIGN
