@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "service/internet_block.h"
 #include "service/service_control.h"
 #include "service/service_error.h"
 
@@ -20,7 +21,11 @@ int runCommandLine(int argc, char** argv) {
     return installService();
   }
   if (command == "uninstall") {
-    return removeService(true);
+    const int code = removeService(true);
+    // Also when the service was not running to lift it on its stop: no block of ours may
+    // outlive the service.
+    SystemInternetBlock()->lift();
+    return code;
   }
   if (command == "stop") {
     return removeService(false);
