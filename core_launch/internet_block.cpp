@@ -10,7 +10,24 @@
 #include <arpa/inet.h>
 #endif
 
+#include <nlohmann/json.hpp>
+
+#include "core_launch/core_program.h"
+
 namespace zanvi::core_launch {
+
+std::string ProxyServerOf(std::string_view configText) {
+  const auto json = nlohmann::json::parse(configText, nullptr, false);
+  const auto outbounds =
+      json.is_object() ? json.value("outbounds", nlohmann::json::array()) : nlohmann::json::array();
+  for (const auto& outbound : outbounds.is_array() ? outbounds : nlohmann::json::array()) {
+    if (outbound.is_object() && outbound.value("tag", "") == core::kProxyTag &&
+        outbound.value("server", nlohmann::json()).is_string()) {
+      return outbound["server"].get<std::string>();
+    }
+  }
+  return {};
+}
 
 std::optional<std::string> CanonicalAddress(std::string_view text) {
   // inet_pton takes no length: only plain characters of an address reach it.

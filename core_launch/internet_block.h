@@ -28,6 +28,10 @@ struct BlockExceptions {
 // nullopt for anything else.
 std::optional<std::string> CanonicalAddress(std::string_view text);
 
+// The server the proxy outbound of the core configuration `configText` dials, as the text
+// gives it (an address or a host name); empty when there is none.
+std::string ProxyServerOf(std::string_view configText);
+
 // Whether `address` (canonical) is IPv6.
 inline bool IsIpv6(std::string_view address) {
   return address.find(':') != std::string_view::npos;
