@@ -1,5 +1,9 @@
 #include "service/block_rules.h"
 
+#include <cstdio>
+
+#include "core_launch/tun_config.h"
+
 namespace zanvi::service {
 
 namespace {
@@ -22,6 +26,10 @@ std::string chainRules(const BlockExceptions& exceptions, bool output) {
   const auto rule = [&rules](const std::string& text) { rules += "\t\t" + text + "\n"; };
   if (output) {
     rule("oifname \"lo\" accept");
+    // What the tunnel core itself sends past its tunnel: only while it runs.
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "0x%08x", core_launch::kTunnelDirectMark);
+    rule(std::string("meta mark ") + mark + " accept");
   }
   rule("oifname \"" + std::string(kTunnelInterface) + "\" accept");
   std::vector<std::string_view> v4;
@@ -65,7 +73,8 @@ std::string NftLiftRuleset() {
   return tableHeader() + "\ndelete " + tableHeader() + "\n";
 }
 
-std::vector<WfpFilter> WfpBlockFilters(const BlockExceptions& exceptions) {
+std::vector<WfpFilter> WfpBlockFilters(const BlockExceptions& exceptions,
+                                       const std::string& tunnelCoreProgram) {
   using Layer = WfpFilter::Layer;
   using Match = WfpFilter::Match;
   constexpr std::uint8_t kPermit = 15;
@@ -76,6 +85,7 @@ std::vector<WfpFilter> WfpBlockFilters(const BlockExceptions& exceptions) {
       filters.push_back({layer, match, std::string(address), prefix, true, kPermit});
     };
     permit(Match::loopback, "", 0);
+    permit(Match::application, tunnelCoreProgram, 0);
     permit(Match::localAddress, v6 ? kTunnelAddressV6 : kTunnelAddressV4, v6 ? 128 : 32);
     for (const std::string& address : exceptions.serverAddresses) {
       if (IsIpv6(address) == v6) {

@@ -44,7 +44,7 @@ std::string NftLiftRuleset();
 // A filter of the Windows Filtering Platform, as the Windows side adds it.
 struct WfpFilter {
   enum class Layer { connectV4, connectV6, acceptV4, acceptV6 };
-  enum class Match { everything, loopback, localAddress, remoteAddress };
+  enum class Match { everything, loopback, localAddress, remoteAddress, application };
   Layer layer = Layer::connectV4;
   Match match = Match::everything;
   std::string address;      // for the address matches, without the prefix
@@ -56,9 +56,11 @@ struct WfpFilter {
 };
 
 // The same block as the nftables ruleset, for each of the four layers where a connection is
-// authorised: permits for loopback, the tunnel's own address (what enters the tunnel), the
-// server and the allowed local network, and under them a block of everything.
-std::vector<WfpFilter> WfpBlockFilters(const core_launch::BlockExceptions& exceptions);
+// authorised: permits for loopback, the full-tunnel core `tunnelCoreProgram` (what it sends past
+// its tunnel: only while it runs), the tunnel's own address (what enters the tunnel), the server
+// and the allowed local network, and under them a block of everything.
+std::vector<WfpFilter> WfpBlockFilters(const core_launch::BlockExceptions& exceptions,
+                                       const std::string& tunnelCoreProgram);
 
 // The most filters a block adds; their keys are fixed (internet_block), so a lift finds
 // them all, also those a crashed service left.

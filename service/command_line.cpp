@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "os/process_info.h"
 #include "service/internet_block.h"
 #include "service/service_control.h"
 #include "service/service_error.h"
+#include "service/service_paths.h"
 
 namespace zanvi::service {
 
@@ -24,7 +26,7 @@ int runCommandLine(int argc, char** argv) {
     const int code = removeService(true);
     // Also when the service was not running to lift it on its stop: no block of ours may
     // outlive the service.
-    SystemInternetBlock()->lift();
+    SystemInternetBlock(ServicePaths::forProgram(os::currentExecutablePath()).coreProgram)->lift();
     return code;
   }
   if (command == "stop") {

@@ -24,7 +24,8 @@ class InternetBlock {
   virtual bool present() = 0;
 };
 
-// The system's firewall.
-std::unique_ptr<InternetBlock> SystemInternetBlock();
+// The system's firewall; what the full-tunnel core `tunnelCoreProgram` sends past its tunnel
+// passes while it runs (Linux: by the mark its configuration gives it).
+std::unique_ptr<InternetBlock> SystemInternetBlock(const std::string& tunnelCoreProgram);
 
 }  // namespace zanvi::service

@@ -66,7 +66,7 @@ class NftBlock : public InternetBlock {
 
 }  // namespace
 
-std::unique_ptr<InternetBlock> SystemInternetBlock() {
+std::unique_ptr<InternetBlock> SystemInternetBlock(const std::string&) {
   return std::make_unique<NftBlock>();
 }
 

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "os/win32/win_util.h"
 #include "service/block_rules.h"
 #include "service/internet_block.h"
 
@@ -132,6 +133,15 @@ bool fillAddress(Condition& out, const WfpFilter& filter) {
 bool addFilter(HANDLE engine, const WfpFilter& filter, std::size_t index) {
   Condition condition;
   UINT32 conditions = 1;
+  // The application's identifier, freed on every path.
+  struct AppId {
+    FWP_BYTE_BLOB* blob = nullptr;
+    ~AppId() {
+      if (blob != nullptr) {
+        ::FwpmFreeMemory0(reinterpret_cast<void**>(&blob));
+      }
+    }
+  } appId;
   switch (filter.match) {
     case WfpFilter::Match::everything:
       conditions = 0;
@@ -147,6 +157,16 @@ bool addFilter(HANDLE engine, const WfpFilter& filter, std::size_t index) {
       if (!fillAddress(condition, filter)) {
         return false;
       }
+      break;
+    case WfpFilter::Match::application:
+      if (::FwpmGetAppIdFromFileName0(os::win32::widen(filter.address).c_str(), &appId.blob) !=
+          ERROR_SUCCESS) {
+        return false;
+      }
+      condition.condition.fieldKey = FWPM_CONDITION_ALE_APP_ID;
+      condition.condition.matchType = FWP_MATCH_EQUAL;
+      condition.condition.conditionValue.type = FWP_BYTE_BLOB_TYPE;
+      condition.condition.conditionValue.byteBlob = appId.blob;
       break;
   }
   GUID provider = kProviderKey;
@@ -188,8 +208,11 @@ bool addAll(HANDLE engine, const std::vector<WfpFilter>& filters) {
 
 class WfpBlock : public InternetBlock {
  public:
+  explicit WfpBlock(std::string tunnelCoreProgram)
+      : tunnelCoreProgram_(std::move(tunnelCoreProgram)) {}
+
   bool block(const core_launch::BlockExceptions& exceptions, std::string& failure) override {
-    const auto filters = WfpBlockFilters(exceptions);
+    const auto filters = WfpBlockFilters(exceptions, tunnelCoreProgram_);
     Engine engine;
     if (engine.get() == nullptr || filters.size() > kMaxWfpFilters ||
         ::FwpmTransactionBegin0(engine.get(), 0) != ERROR_SUCCESS) {
@@ -228,12 +251,15 @@ class WfpBlock : public InternetBlock {
     ::FwpmFreeMemory0(reinterpret_cast<void**>(&sublayer));
     return true;
   }
+
+ private:
+  std::string tunnelCoreProgram_;
 };
 
 }  // namespace
 
-std::unique_ptr<InternetBlock> SystemInternetBlock() {
-  return std::make_unique<WfpBlock>();
+std::unique_ptr<InternetBlock> SystemInternetBlock(const std::string& tunnelCoreProgram) {
+  return std::make_unique<WfpBlock>(tunnelCoreProgram);
 }
 
 }  // namespace zanvi::service

@@ -77,9 +77,16 @@ class Namespace {
   }
   // Whether a datagram to `address` may leave (the firewall answers a refused send at once);
   // what the shell said when it may not.
-  ::testing::AssertionResult canSend(const std::string& address) const {
+  ::testing::AssertionResult canSend(const std::string& address, bool marked = false) const {
     int status = 0;
-    const std::string said = run("exec 3>/dev/udp/" + address + "/9 && echo x >&3", &status);
+    // SO_MARK is 36; the mark the tunnel core puts on what it sends past its tunnel.
+    const std::string said =
+        marked ? run("python3 -c \"import socket; s = socket.socket(socket.AF_INET, "
+                     "socket.SOCK_DGRAM); s.setsockopt(socket.SOL_SOCKET, 36, 0x5a56); "
+                     "s.sendto(b\\\"x\\\", (\\\"" +
+                         address + "\\\", 9))\"",
+                     &status)
+               : run("exec 3>/dev/udp/" + address + "/9 && echo x >&3", &status);
     if (status == 0) {
       return ::testing::AssertionSuccess();
     }
@@ -122,6 +129,7 @@ TEST_F(KillSwitch, TheBlockOutlivesTheConnectionAndTheCoreUntilUnblock) {
   EXPECT_FALSE(net().canSend("192.168.1.10")) << "the local network only when allowed";
   EXPECT_TRUE(net().canSend("198.51.100.7")) << "the server stays reachable for a reconnect";
   EXPECT_TRUE(net().canSend("127.0.0.1"));
+  EXPECT_TRUE(net().canSend("203.0.113.9", true)) << "the running tunnel core's own traffic";
 
   // The core dies: the owner hears of it, the block stays; so it does after "stop".
   const auto cores = installation_.cores();

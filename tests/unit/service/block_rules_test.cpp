@@ -18,6 +18,7 @@ TEST(BlockRules, NftTableReplacesItselfAndLetsOnlyTheExceptionsOut) {
             "\tchain output {\n"
             "\t\ttype filter hook output priority filter; policy drop;\n"
             "\t\toifname \"lo\" accept\n"
+            "\t\tmeta mark 0x00005a56 accept\n"
             "\t\toifname \"zanvivpn-tun\" accept\n"
             "\t\tip daddr { 203.0.113.5 } accept\n"
             "\t\tip6 daddr { 2001:db8::5 } accept\n"
@@ -54,7 +55,8 @@ TEST(BlockRules, TheLocalNetworkPassesOnlyWhenAllowed) {
 TEST(BlockRules, WfpFiltersMatchTheNftablesBlockOnEveryLayer) {
   using Layer = WfpFilter::Layer;
   using Match = WfpFilter::Match;
-  const auto filters = WfpBlockFilters({{"203.0.113.5", "2001:db8::5"}, false});
+  const std::string core = "C:\\Program Files\\Zanvi VPN\\sing-box.exe";
+  const auto filters = WfpBlockFilters({{"203.0.113.5", "2001:db8::5"}, false}, core);
   for (const Layer layer : {Layer::connectV4, Layer::acceptV4, Layer::connectV6, Layer::acceptV6}) {
     const bool v6 = layer == Layer::connectV6 || layer == Layer::acceptV6;
     std::vector<WfpFilter> mine;
@@ -62,6 +64,7 @@ TEST(BlockRules, WfpFiltersMatchTheNftablesBlockOnEveryLayer) {
                  [layer](const WfpFilter& f) { return f.layer == layer; });
     const std::vector<WfpFilter> expected{
         {layer, Match::loopback, "", 0, true, 15},
+        {layer, Match::application, core, 0, true, 15},
         {layer, Match::localAddress, v6 ? "fdfe:dcba:9876::1" : "172.19.0.1",
          static_cast<std::uint8_t>(v6 ? 128 : 32), true, 15},
         {layer, Match::remoteAddress, v6 ? "2001:db8::5" : "203.0.113.5",
@@ -74,7 +77,7 @@ TEST(BlockRules, WfpFiltersMatchTheNftablesBlockOnEveryLayer) {
 
 TEST(BlockRules, WfpLocalNetworkAndTheMostFiltersABlockCanAdd) {
   BlockExceptions most{{"203.0.113.1", "203.0.113.2", "203.0.113.3", "203.0.113.4"}, true};
-  const auto filters = WfpBlockFilters(most);
+  const auto filters = WfpBlockFilters(most, "sing-box.exe");
   EXPECT_LE(filters.size(), kMaxWfpFilters) << "a lift would miss filters past the fixed keys";
   const auto has = [&filters](WfpFilter::Layer layer, std::string_view address,
                               std::uint8_t prefix) {
@@ -88,7 +91,7 @@ TEST(BlockRules, WfpLocalNetworkAndTheMostFiltersABlockCanAdd) {
   EXPECT_TRUE(has(WfpFilter::Layer::connectV6, "fe80::", 10));
   EXPECT_FALSE(has(WfpFilter::Layer::connectV6, "203.0.113.1", 32));
   most.allowLan = false;
-  const auto closed = WfpBlockFilters(most);
+  const auto closed = WfpBlockFilters(most, "sing-box.exe");
   EXPECT_FALSE(std::any_of(closed.begin(), closed.end(),
                            [](const WfpFilter& f) { return f.address == "10.0.0.0"; }));
 }
