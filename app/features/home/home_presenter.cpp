@@ -101,7 +101,7 @@ QString HomePresenter::statusWord() const {
     case Mode::Connecting:
       return _vpn.checking() ? L::t("Проверка", "Checking") : L::t("Подключение", "Connecting");
     case Mode::Error:
-      return L::t("Не удалось", "Failed");
+      return blocked() ? L::t("Заблокировано", "Blocked") : L::t("Не удалось", "Failed");
     case Mode::Ready:
       break;
   }
@@ -295,11 +295,16 @@ QString HomePresenter::buttonLabel() const {
     case Mode::Connected:
       return L::t("Отключить", "Disconnect").toUpper();
     case Mode::Error:
-      return L::t("Повторить", "Retry").toUpper();
+      return blocked() ? L::t("Переподключить", "Reconnect").toUpper()
+                       : L::t("Повторить", "Retry").toUpper();
     case Mode::Ready:
       break;
   }
   return L::t("Подключить", "Connect").toUpper();
+}
+
+bool HomePresenter::blocked() const {
+  return modeValue() == Mode::Error && _vpn.internetBlocked();
 }
 
 bool HomePresenter::buttonSolid() const {
@@ -443,6 +448,14 @@ void HomePresenter::mainAction(QObject* item) {
     runDetached(_flow.stop(std::move(view)), QStringLiteral("connect flow"),
                 [console = &_console](const QString& why) { console->err(why); });
   }
+}
+
+void HomePresenter::disconnectAction(QObject* item) {
+  _fx.tap();
+  ViewContextPtr view =
+      _ports.viewContext ? _ports.viewContext(item) : std::make_shared<ItemViewContext>(item);
+  runDetached(_flow.stop(std::move(view)), QStringLiteral("connect flow"),
+              [console = &_console](const QString& why) { console->err(why); });
 }
 
 void HomePresenter::openServers() {
