@@ -376,7 +376,9 @@ QString HomePresenter::sideStatus() const {
     case VpnConnectionState::connected:
       return L::t("защищено", "protected").toUpper();
     case VpnConnectionState::error:
-      return L::t("не удалось", "failed").toUpper();
+      return (_vpn.internetBlocked() ? L::t("заблокировано", "blocked")
+                                     : L::t("не удалось", "failed"))
+          .toUpper();
     case VpnConnectionState::disconnected:
       break;
   }
