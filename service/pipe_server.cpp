@@ -118,7 +118,7 @@ class Connection {
       if (!state_.block->block(*request.block, failure)) {
         return pipe_texts::Failed(failure);
       }
-    } else if (!state_.block->lift()) {
+    } else if (state_.block->present() && !state_.block->lift()) {
       return pipe_texts::Failed(pipe_texts::BlockNotLifted());
     }
     const core_launch::LaunchOutcome result = state_.core.startCore(serial_, hop);

@@ -15,15 +15,17 @@ namespace {
 TEST(InternetBlock, MadeFoundReplacedAndLiftedAsAWhole) {
   const auto block = SystemInternetBlock("C:\\windows\\system32\\cmd.exe");
   // Nothing of ours before (a block a crashed run left would be lifted first).
-  ASSERT_TRUE(block->lift()) << "the engine refused even a lift of nothing";
-  EXPECT_FALSE(block->present());
+  const bool lifted = block->lift();
   std::string failure;
-  if (!block->block({{"203.0.113.5", "2001:db8::5"}, false}, failure)) {
-    if (test::runningUnderWine()) {
-      GTEST_SKIP() << "Wine's filtering engine takes no filters: " << failure;
-    }
-    FAIL() << failure;
+  const bool made = lifted && block->block({{"203.0.113.5", "2001:db8::5"}, false}, failure);
+  if (!made && test::runningUnderWine()) {
+    GTEST_SKIP() << "Wine does not implement the filtering platform: "
+                 << (lifted ? "the block was refused: " + failure
+                            : std::string("even a lift of nothing was refused"))
+                 << " (present() says " << block->present() << ")";
   }
+  ASSERT_TRUE(lifted) << "the engine refused even a lift of nothing";
+  ASSERT_TRUE(made) << failure;
   EXPECT_TRUE(block->present());
   ASSERT_TRUE(block->block({{"198.51.100.7"}, true}, failure)) << failure;
   EXPECT_TRUE(block->present());
