@@ -8,7 +8,6 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <ws2tcpip.h>
-#include <initguid.h>
 #include <fwpmu.h>
 // clang-format on
 
@@ -34,6 +33,25 @@ constexpr GUID kSublayerKey = {
 constexpr GUID kFilterKeyBase = {
     0x5a1f3e2c, 0x8b7d, 0x4c61, {0x9e, 0x0a, 0x2f, 0x6d, 0x4b, 0x8c, 0x1b, 0x00}};
 
+// The platform's own layers and condition fields, as Windows' fwpmu.h documents them (MinGW's
+// header declares the functions and types but not these keys).
+constexpr GUID kLayerConnectV4 = {
+    0xc38d57d1, 0x05a7, 0x4c33, {0x90, 0x4f, 0x7f, 0xbc, 0xee, 0xe6, 0x0e, 0x82}};
+constexpr GUID kLayerConnectV6 = {
+    0x4a72393b, 0x319f, 0x44bc, {0x84, 0xc3, 0xba, 0x54, 0xdc, 0xb3, 0xb6, 0xb4}};
+constexpr GUID kLayerAcceptV4 = {
+    0xe1cd9fe7, 0xf4b5, 0x4273, {0x96, 0xc0, 0x59, 0x2e, 0x48, 0x7b, 0x86, 0x50}};
+constexpr GUID kLayerAcceptV6 = {
+    0xa3b42c97, 0x9f04, 0x4672, {0xb8, 0x7e, 0xce, 0xe9, 0xc4, 0x83, 0x25, 0x7f}};
+constexpr GUID kConditionFlags = {
+    0x632ce23b, 0x5167, 0x435c, {0x86, 0xd7, 0xe9, 0x03, 0x68, 0x4a, 0xa8, 0x0c}};
+constexpr GUID kConditionLocalAddress = {
+    0xd9ee00de, 0xc1ef, 0x4617, {0xbf, 0xe3, 0xff, 0xd8, 0xf5, 0xa0, 0x89, 0x57}};
+constexpr GUID kConditionRemoteAddress = {
+    0xb235ae9a, 0x1d64, 0x49b8, {0xa4, 0x4c, 0x5f, 0xf3, 0xd9, 0x09, 0x50, 0x45}};
+constexpr GUID kConditionAppId = {
+    0xd78e1e87, 0x8644, 0x4ea5, {0x94, 0x37, 0xd8, 0x09, 0xec, 0xef, 0xc9, 0x71}};
+
 wchar_t kName[] = L"Zanvi VPN kill switch";
 
 GUID filterKey(std::size_t index) {
@@ -45,15 +63,15 @@ GUID filterKey(std::size_t index) {
 const GUID& layerKey(WfpFilter::Layer layer) {
   switch (layer) {
     case WfpFilter::Layer::connectV4:
-      return FWPM_LAYER_ALE_AUTH_CONNECT_V4;
+      return kLayerConnectV4;
     case WfpFilter::Layer::connectV6:
-      return FWPM_LAYER_ALE_AUTH_CONNECT_V6;
+      return kLayerConnectV6;
     case WfpFilter::Layer::acceptV4:
-      return FWPM_LAYER_ALE_AUTH_RECV_ACCEPT_V4;
+      return kLayerAcceptV4;
     case WfpFilter::Layer::acceptV6:
       break;
   }
-  return FWPM_LAYER_ALE_AUTH_RECV_ACCEPT_V6;
+  return kLayerAcceptV6;
 }
 
 // The engine, closed on every path; a session that is not dynamic, so what it adds stays.
@@ -106,9 +124,8 @@ struct Condition {
 };
 
 bool fillAddress(Condition& out, const WfpFilter& filter) {
-  out.condition.fieldKey = filter.match == WfpFilter::Match::localAddress
-                               ? FWPM_CONDITION_IP_LOCAL_ADDRESS
-                               : FWPM_CONDITION_IP_REMOTE_ADDRESS;
+  out.condition.fieldKey = filter.match == WfpFilter::Match::localAddress ? kConditionLocalAddress
+                                                                          : kConditionRemoteAddress;
   out.condition.matchType = FWP_MATCH_EQUAL;
   if (core_launch::IsIpv6(filter.address)) {
     if (::inet_pton(AF_INET6, filter.address.c_str(), out.v6.addr) != 1) {
@@ -147,7 +164,7 @@ bool addFilter(HANDLE engine, const WfpFilter& filter, std::size_t index) {
       conditions = 0;
       break;
     case WfpFilter::Match::loopback:
-      condition.condition.fieldKey = FWPM_CONDITION_FLAGS;
+      condition.condition.fieldKey = kConditionFlags;
       condition.condition.matchType = FWP_MATCH_FLAGS_ANY_SET;
       condition.condition.conditionValue.type = FWP_UINT32;
       condition.condition.conditionValue.uint32 = FWP_CONDITION_FLAG_IS_LOOPBACK;
@@ -163,7 +180,7 @@ bool addFilter(HANDLE engine, const WfpFilter& filter, std::size_t index) {
           ERROR_SUCCESS) {
         return false;
       }
-      condition.condition.fieldKey = FWPM_CONDITION_ALE_APP_ID;
+      condition.condition.fieldKey = kConditionAppId;
       condition.condition.matchType = FWP_MATCH_EQUAL;
       condition.condition.conditionValue.type = FWP_BYTE_BLOB_TYPE;
       condition.condition.conditionValue.byteBlob = appId.blob;
