@@ -107,6 +107,7 @@ bool tour(const QString& folder, const QString& language) {
       result.success(zanvi::channel::Value(true));
       return true;
     };
+    blocked.killSwitch = true;
     if (!blocked.boot(language)) {
       return false;
     }
