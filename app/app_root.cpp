@@ -385,6 +385,12 @@ void AppRoot::shellShown(QObject* controller, QObject* owner) {
   if (shell == nullptr) {
     return;
   }
+  // A block the kill switch kept through a crash of the app shows before anything else. Only
+  // a user who turned the switch on can have one (turning it off lifts it): nobody else's start
+  // asks the host anything.
+  if (_objects->prefs->killSwitch()) {
+    [[maybe_unused]] auto block = _objects->realVpn->findBlock();
+  }
   // Whether to connect depends on the session and the selected key: once both are known.
   whenLoaded(shell, [shell, owner = QPointer<QObject>(owner)] {
     if (owner) {

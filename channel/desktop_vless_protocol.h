@@ -25,7 +25,16 @@ inline constexpr std::string_view kNetworkCheck = "network.check";
 inline constexpr std::string_view kNetworkStopVpn = "network.stopVpn";
 inline constexpr std::string_view kAppsList = "apps.list";
 inline constexpr std::string_view kAppsIcon = "apps.icon";
+// The kill switch's block, held by the service: whether it is in force (true, false, or null
+// without a service to ask), and lifting it (true when none remains).
+inline constexpr std::string_view kKillSwitchStatus = "killswitch.status";
+inline constexpr std::string_view kKillSwitchLift = "killswitch.lift";
 }  // namespace method
+
+// The arguments of "connect" beside "config" and "tunnel": the kill switch, and whether it lets
+// the local network through.
+inline constexpr std::string_view kKillSwitchArg = "killSwitch";
+inline constexpr std::string_view kKillSwitchLanArg = "killSwitchLan";
 
 // Events the host pushes to the app.
 namespace event {

@@ -56,10 +56,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries come from dpkg-shlibdeps (Qt Multimedia's through the sound module); the
 # rest is loaded at run time: the window's QML modules, GIO's settings schema for the system
 # proxy (dlopen'ed), the platform plugins, and the secure store's libsecret and libcrypto
-# (dlopen'ed when it first needs them).
+# (dlopen'ed when it first needs them), and nft, which the service runs for the kill switch.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-dialogs, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, qt6-qpa-plugins, libsecret-1-0, libssl3 | libssl3t64")
+    "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-dialogs, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, qt6-qpa-plugins, libsecret-1-0, libssl3 | libssl3t64, nftables")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, gnome-keyring")
 # The service's unit is written by "zanvivpn-service install", so dpkg does not know it: the
 # script run before removal takes it and the core's log folder away, and the one after an

@@ -47,6 +47,13 @@ std::optional<std::string> TunnelConfigFor(std::string_view shippedText, const T
   if (!keyed) {
     return std::nullopt;
   }
+#ifdef __linux__
+  for (Json& outbound : config["outbounds"]) {
+    if (outbound.is_object() && outbound.value("tag", "") == core::kDirectTag) {
+      outbound["routing_mark"] = kTunnelDirectMark;
+    }
+  }
+#endif
 
   // The proxy core's own connection to the VPN server must not enter the tunnel it feeds.
   // Matched by the installed file's full path and, where the system says, the caller's user:

@@ -10,6 +10,11 @@
 
 namespace zanvi::core_launch {
 
+// Linux: the mark on every connection the full-tunnel core makes past its tunnel (to the VPN
+// server for the proxy core, to the local network): the kill switch's block lets marked packets
+// out, so it holds nothing back while the tunnel runs and everything once it is gone.
+inline constexpr std::uint32_t kTunnelDirectMark = 0x5a56;
+
 struct TunnelHop {
   std::string key;                      // the proxy core's tunnel inbound key (core::IsTunnelKey)
   std::string proxyCorePath;            // the installed proxy core: its connections go direct

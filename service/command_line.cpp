@@ -2,8 +2,11 @@
 
 #include <string_view>
 
+#include "os/process_info.h"
+#include "service/internet_block.h"
 #include "service/service_control.h"
 #include "service/service_error.h"
+#include "service/service_paths.h"
 
 namespace zanvi::service {
 
@@ -20,7 +23,11 @@ int runCommandLine(int argc, char** argv) {
     return installService();
   }
   if (command == "uninstall") {
-    return removeService(true);
+    const int code = removeService(true);
+    // Also when the service was not running to lift it on its stop: no block of ours may
+    // outlive the service.
+    SystemInternetBlock(ServicePaths::forProgram(os::currentExecutablePath()).coreProgram)->lift();
+    return code;
   }
   if (command == "stop") {
     return removeService(false);

@@ -13,6 +13,7 @@
 #include "os/message_pipe.h"
 #include "service/client_check.h"
 #include "service/service_error.h"
+#include "service/service_request.h"
 
 namespace zanvi::service {
 
@@ -74,36 +75,60 @@ class Connection {
   }
 
  private:
-  std::string handle(const std::string& request) {
-    if (request == wire::kStart) {
-      return pipe_texts::StartFailed(pipe_texts::StartWithoutKey());
-    }
-    if (request.starts_with(std::string(wire::kStart) + "\n")) {
-      const std::string key = wire::TextOf(request);
-      if (!core::IsTunnelKey(key)) {
-        return pipe_texts::StartFailed(pipe_texts::StartWithoutKey());
+  std::string handle(const std::string& text) {
+    const ServiceRequest request = ParseServiceRequest(text);
+    switch (request.kind) {
+      case ServiceRequest::Kind::start:
+        return start(request);
+      case ServiceRequest::Kind::startWithoutKey:
+        return pipe_texts::Failed(pipe_texts::StartWithoutKey());
+      case ServiceRequest::Kind::stop: {
+        // The core only: a kill switch's block stays until "unblock".
+        {
+          std::lock_guard lock(state_.lock);
+          state_.core.stopCoreIfOwner(serial_);
+        }
+        watchedCore_.reset();
+        return std::string(wire::kOk);
       }
-      // The caller's own proxy core, and only the caller's, leaves outside the tunnel.
-      const core_launch::TunnelHop hop{key, state_.paths.proxyCoreProgram, pipe_.peerUid()};
-      std::lock_guard lock(state_.lock);
-      const core_launch::LaunchOutcome result = state_.core.startCore(serial_, hop);
-      if (!result.ok) {
-        // A core this connection watched was stopped by the attempt: the
-        // watch stays and reports it.
-        return pipe_texts::StartFailed(result.failure);
-      }
-      watchedCore_ = state_.core.generation();
-      return std::string(wire::kOk);
-    }
-    if (request == wire::kStop) {
-      {
+      case ServiceRequest::Kind::unblock: {
         std::lock_guard lock(state_.lock);
-        state_.core.stopCoreIfOwner(serial_);
+        return state_.block->lift() ? std::string(wire::kOk)
+                                    : pipe_texts::Failed(pipe_texts::BlockNotLifted());
       }
-      watchedCore_.reset();
-      return std::string(wire::kOk);
+      case ServiceRequest::Kind::blockStatus: {
+        std::lock_guard lock(state_.lock);
+        return wire::WithText(wire::kOk,
+                              state_.block->present() ? wire::kBlockOn : wire::kBlockOff);
+      }
+      case ServiceRequest::Kind::unknown:
+        break;
     }
     return pipe_texts::UnknownCommand();
+  }
+
+  std::string start(const ServiceRequest& request) {
+    // The caller's own proxy core, and only the caller's, leaves outside the tunnel.
+    const core_launch::TunnelHop hop{request.key, state_.paths.proxyCoreProgram, pipe_.peerUid()};
+    std::lock_guard lock(state_.lock);
+    // The block goes up before the core, so a core that dies at once already finds it; a
+    // start without the kill switch means the user turned it off.
+    if (request.block) {
+      std::string failure;
+      if (!state_.block->block(*request.block, failure)) {
+        return pipe_texts::Failed(failure);
+      }
+    } else if (state_.block->present() && !state_.block->lift()) {
+      return pipe_texts::Failed(pipe_texts::BlockNotLifted());
+    }
+    const core_launch::LaunchOutcome result = state_.core.startCore(serial_, hop);
+    if (!result.ok) {
+      // A core this connection watched was stopped by the attempt: the
+      // watch stays and reports it.
+      return pipe_texts::Failed(result.failure);
+    }
+    watchedCore_ = state_.core.generation();
+    return std::string(wire::kOk);
   }
 
   // False when the notice could not be sent.

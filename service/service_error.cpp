@@ -82,7 +82,7 @@ int Report(const ServiceError& error) {
 
 namespace pipe_texts {
 
-std::string StartFailed(const std::string& failure) {
+std::string Failed(const std::string& failure) {
   return wire::WithText(wire::kError, failure);
 }
 
@@ -93,6 +93,10 @@ std::string StartWithoutKey() {
 
 std::string RunConfigNotWritten(const std::string& path) {
   return "Не удалось записать " + path + ".";
+}
+
+std::string BlockNotLifted() {
+  return "Не удалось снять блокировку интернета — перезагрузите компьютер.";
 }
 
 std::string UnknownCommand() {

@@ -36,10 +36,12 @@ int Report(const ServiceError& error);
 
 // What the pipe carries back: a refused start or request, and the notices of an ended core.
 namespace pipe_texts {
-std::string StartFailed(const std::string& failure);
-// Failures of a start, for StartFailed.
+std::string Failed(const std::string& failure);
+// Failures of a request, for Failed.
 std::string StartWithoutKey();
 std::string RunConfigNotWritten(const std::string& path);
+// The kill switch's block could not be removed from the firewall.
+std::string BlockNotLifted();
 std::string UnknownCommand();
 std::string ForeignCaller();
 std::string CoreEnded(int exitCode, const std::string& logTail);

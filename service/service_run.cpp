@@ -18,6 +18,9 @@ void runServiceBody(ServiceState& state, const std::function<void()>& ready) {
     std::lock_guard lock(state.lock);
     state.core.stopCore();
     state.core.clearOwner();
+    // Nothing of ours outlives a clean stop. A crash leaves the block in the system, where
+    // the restarted service finds it (block-status) and keeps it until it is lifted.
+    state.block->lift();
   }
   // Workers are not joined; they see the stop event within a tick. Give them
   // that long so none is cut off while it still holds the lock.

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "service/connection_slots.h"
 #include "service/core_launcher.h"
+#include "service/internet_block.h"
 #include "service/service_paths.h"
 #include "service/stop_event.h"
 
@@ -14,8 +16,8 @@ namespace zanvi::service {
 // The one record of a service process, shared by the listener, the connection
 // workers and the stop path.
 struct ServiceState {
-  explicit ServiceState(ServicePaths servicePaths)
-      : paths(servicePaths), core(std::move(servicePaths)) {}
+  ServiceState(ServicePaths servicePaths, std::unique_ptr<InternetBlock> internetBlock)
+      : paths(servicePaths), core(std::move(servicePaths)), block(std::move(internetBlock)) {}
 
   const ServicePaths paths;
   StopEvent stop;
@@ -25,8 +27,10 @@ struct ServiceState {
   // so accepting a client never waits behind a core start.
   std::atomic<std::uint64_t> nextSerial{1};
 
-  std::mutex lock;    // guards the core
+  std::mutex lock;    // guards the core and the block
   CoreLauncher core;  // the core record and its owner
+  // The kill switch's block: service-wide, owned by no connection; it outlives them all.
+  std::unique_ptr<InternetBlock> block;
 };
 
 }  // namespace zanvi::service

@@ -12,6 +12,7 @@
 #include "core_launch/service_pipe_protocol.h"
 #include "core_launch/utf8_path.h"
 #include "host/desktop_vless/host_error.h"
+#include "host/desktop_vless/kill_switch.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
 #include "os/private_file.h"
@@ -84,7 +85,7 @@ void removeConfigOnceRead(const HostConfig& config, os::ChildProcess& core) {
 }  // namespace
 
 Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
-               bool tunnel) {
+               bool tunnel, KillSwitch killSwitch) {
   StopAll(config, state);
 
   ServiceQuery service;
@@ -121,8 +122,18 @@ Result Connect(const HostConfig& config, TunnelState& state, const std::string& 
 
   if (tunnel) {
     const std::string tunnelKey = core::ReadCoreSecrets(configText).tunnelKey;
+    // The block is the service's: an elevated host's own tunnel core runs without it.
+    std::optional<core_launch::BlockExceptions> block;
+    if (killSwitch.on && service.installedBeside) {
+      block = KillSwitchExceptions(configText, killSwitch.allowLan);
+      if (!block) {
+        StopAll(config, state);
+        return Result::failure(host_errors::KillSwitchWithoutServer());
+      }
+    }
     Result started = service.installedBeside
-                         ? StartTunnelViaService(config, state, service.servicePid, tunnelKey)
+                         ? StartTunnelViaService(config, state, service.servicePid, tunnelKey,
+                                                 block ? &*block : nullptr)
                          : StartTunnelDirect(config, state, tunnelKey);
     if (!started.ok) {
       StopAll(config, state);

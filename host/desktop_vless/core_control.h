@@ -11,11 +11,17 @@
 
 namespace zanvi::host {
 
+// What the app's kill switch asks of a full-tunnel connect.
+struct KillSwitch {
+  bool on = false;
+  bool allowLan = false;
+};
+
 // Ends whatever ran, writes the configuration, starts the proxy core and then
 // either the system proxy (proxy mode) or the tunnel. A failure leaves
-// nothing running.
+// nothing running (but a kill switch's block, which stays up until lifted).
 Result Connect(const HostConfig& config, TunnelState& state, const std::string& configText,
-               bool tunnel);
+               bool tunnel, KillSwitch killSwitch = {});
 
 // The service's tunnel, the direct tunnel core, the system proxy and the
 // proxy core, in that order.

@@ -13,6 +13,7 @@
 #include "host/desktop_vless/core_log_pump.h"
 #include "host/desktop_vless/desktop_vless.h"
 #include "host/desktop_vless/host_error.h"
+#include "host/desktop_vless/kill_switch.h"
 #include "host/desktop_vless/probes.h"
 #include "host/desktop_vless/serial_worker.h"
 #include "host/desktop_vless/service_client.h"
@@ -122,6 +123,10 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
          [](Core&, const Value&, const Reply& reply) { reply->success(Value(ValueList{})); }},
         {method::kAppsIcon,
          [](Core&, const Value&, const Reply& reply) { reply->success(Value()); }},
+        {method::kKillSwitchStatus,
+         [](Core& core, const Value&, const Reply& reply) { core.onKillSwitchStatus(reply); }},
+        {method::kKillSwitchLift,
+         [](Core& core, const Value&, const Reply& reply) { core.onKillSwitchLift(reply); }},
     };
     return table;
   }
@@ -144,13 +149,16 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
       return;
     }
     bool tunnel = BoolArg(args, "tunnel");
+    const KillSwitch killSwitch{
+        BoolArg(args, std::string(channel::desktop_vless::kKillSwitchArg)),
+        BoolArg(args, std::string(channel::desktop_vless::kKillSwitchLanArg))};
     const std::uint32_t generation = ++requestGeneration_;
     watchActive_ = false;
     // The control API of the core this connect starts answers only with its secret.
     std::string controlSecret = core::ReadCoreSecrets(config).controlSecret;
     auto outcome = std::make_shared<Result>();
-    queueSerial({[this, outcome, config = std::move(config), tunnel] {
-                   *outcome = Connect(config_, state_, config, tunnel);
+    queueSerial({[this, outcome, config = std::move(config), tunnel, killSwitch] {
+                   *outcome = Connect(config_, state_, config, tunnel, killSwitch);
                  },
                  [this, outcome, reply, generation, controlSecret = std::move(controlSecret)] {
                    if (!outcome->ok) {
@@ -172,6 +180,19 @@ class DesktopVlessModule::Core : public std::enable_shared_from_this<Core> {
     ++requestGeneration_;
     watchActive_ = false;
     queueSerial({[this] { StopAll(config_, state_); }, [reply] { reply->success(Value(true)); }});
+  }
+
+  // In order with connects and disconnects: a lift never overtakes the start it follows.
+  void onKillSwitchStatus(const Reply& reply) {
+    auto blocked = std::make_shared<std::optional<bool>>();
+    queueSerial({[this, blocked] { *blocked = QueryBlock(config_); },
+                 [blocked, reply] { reply->success(*blocked ? Value(**blocked) : Value()); }});
+  }
+
+  void onKillSwitchLift(const Reply& reply) {
+    auto lifted = std::make_shared<bool>(false);
+    queueSerial({[this, lifted] { *lifted = LiftBlock(config_); },
+                 [lifted, reply] { reply->success(Value(*lifted)); }});
   }
 
   void onStats(const Reply& reply) {

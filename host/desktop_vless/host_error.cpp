@@ -25,6 +25,11 @@ HostError ProxyCoreStartFailed(const std::string& launchFailure, int mixedPort) 
           launchFailure + "\nПроверьте, что порт " + std::to_string(mixedPort) + " не занят."};
 }
 
+HostError KillSwitchWithoutServer() {
+  return TunStartFailed(
+      "не удалось узнать адрес сервера, а без него блокировка интернета отрезала бы и его.");
+}
+
 HostError ServiceNotRunning() {
   return {HostErrorCode::serviceUnavailable,
           "Служба Zanvi VPN не запущена. Перезагрузите компьютер или переустановите Zanvi VPN."};

@@ -31,6 +31,8 @@ HostError ProxyCoreStartFailed(const std::string& launchFailure, int mixedPort);
 HostError ServiceNotRunning();
 HostError ServiceNotAnswering();
 HostError TunStartFailed(const std::string& detail);
+// The kill switch is on, but the server of the configuration has no address to let through.
+HostError KillSwitchWithoutServer();
 // The installation: the user declined the elevation prompt; the service program is missing;
 // the installer did not start, ran out of time, was killed or exited with a failure.
 HostError InstallCancelled();

@@ -81,18 +81,26 @@ std::optional<std::string> PipeRead(os::PipeConnection& pipe, std::chrono::milli
   return pipe.read(limit, wire::kMaxReplyBytes);
 }
 
+std::optional<os::PipeConnection> OpenServicePipe(const HostConfig& config,
+                                                  std::uint32_t servicePid) {
+  auto pipe = openServicePipe(config);
+  if (!pipe || pipe->peerPid() != servicePid) {
+    return std::nullopt;
+  }
+  return pipe;
+}
+
 Result StartTunnelViaService(const HostConfig& config, TunnelState& state, std::uint32_t servicePid,
-                             const std::string& tunnelKey) {
+                             const std::string& tunnelKey,
+                             const core_launch::BlockExceptions* block) {
   if (servicePid == 0) {
     return Result::failure(host_errors::ServiceNotRunning());
   }
-  auto pipe = openServicePipe(config);
-  // Only the service's own process may serve us: a process that merely
-  // created a socket of that name is never talked to.
-  if (!pipe || pipe->peerPid() != servicePid) {
+  auto pipe = OpenServicePipe(config, servicePid);
+  if (!pipe) {
     return notAnswering();
   }
-  if (!PipeWrite(*pipe, wire::StartRequest(tunnelKey), kStartWriteLimit)) {
+  if (!PipeWrite(*pipe, wire::StartRequest(tunnelKey, block), kStartWriteLimit)) {
     return notAnswering();
   }
   auto answer = PipeRead(*pipe, config.serviceAnswerLimit);

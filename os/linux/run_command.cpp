@@ -43,16 +43,27 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         bool captureOutput) {
+                         bool captureOutput, const std::string* input) {
   CommandResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     result.spawnError = errno;
     return result;
   }
+  int in[2] = {-1, -1};
+  if (input != nullptr && pipe2(in, O_CLOEXEC) != 0) {
+    result.spawnError = errno;
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input != nullptr) {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (captureOutput) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   } else {
@@ -68,6 +79,25 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  if (input != nullptr) {
+    close(in[0]);
+    // Fits the pipe's buffer, so this never waits for the child; a child that quits early
+    // makes it fail (SIGPIPE is the caller's to ignore), and the exit code tells.
+    if (rc == 0) {
+      std::size_t sent = 0;
+      while (sent < input->size()) {
+        const ssize_t n = write(in[1], input->data() + sent, input->size() - sent);
+        if (n < 0 && errno == EINTR) {
+          continue;
+        }
+        if (n <= 0) {
+          break;
+        }
+        sent += static_cast<std::size_t>(n);
+      }
+    }
+    close(in[1]);
+  }
   if (rc != 0) {
     close(out[0]);
     result.spawnError = rc;

@@ -2,7 +2,8 @@
 
 // Runs a helper program (found on PATH) without a shell and collects its
 // output: the way the Linux side talks to gsettings-free tools such as
-// systemctl and pkexec. Private to os/linux.
+// systemctl and pkexec, and the service to nft. Private to os/linux and the
+// service's Linux side.
 
 #include <chrono>
 #include <optional>
@@ -22,8 +23,9 @@ struct CommandResult {
 
 // `argv[0]` is looked up on PATH. The child gets LC_ALL=C so its messages can
 // be recognised. A child still running after `limit` is ended (SIGTERM, then
-// SIGKILL) and reaped: timedOut is set and exitCode is nullopt.
+// SIGKILL) and reaped: timedOut is set and exitCode is nullopt. `input`
+// (at most a pipe's buffer, 64 KiB) is its standard input; without it, none.
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         bool captureOutput = true);
+                         bool captureOutput = true, const std::string* input = nullptr);
 
 }  // namespace zanvi::os::posix

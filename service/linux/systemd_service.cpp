@@ -65,7 +65,8 @@ int runAsService() {
 
   // Never freed: detached connection workers may still look at it while the
   // process ends.
-  auto* state = new ServiceState(ServicePaths::forProgram(os::currentExecutablePath()));
+  const ServicePaths paths = ServicePaths::forProgram(os::currentExecutablePath());
+  auto* state = new ServiceState(paths, SystemInternetBlock(paths.coreProgram));
   std::thread([state, stopSignals] {
     int signal = 0;
     while (::sigwait(&stopSignals, &signal) != 0) {

@@ -77,7 +77,8 @@ void WINAPI serviceMain(DWORD, LPWSTR*) {
     return;
   }
   reporter.report(SERVICE_START_PENDING, 0, NO_ERROR, 5000);
-  serviceState = new ServiceState(ServicePaths::forProgram(os::currentExecutablePath()));
+  const ServicePaths paths = ServicePaths::forProgram(os::currentExecutablePath());
+  serviceState = new ServiceState(paths, SystemInternetBlock(paths.coreProgram));
   runServiceBody(*serviceState, [] { reporter.report(SERVICE_RUNNING, kAccepted, NO_ERROR, 0); });
   reporter.report(SERVICE_STOPPED, 0, NO_ERROR, 0);
 }

@@ -6,6 +6,10 @@
 //   connect FILE   the host's proxy-mode connect with the core configuration in FILE
 //   connect-tunnel FILE  the host's full-tunnel connect: the proxy core with FILE, then the
 //                  service's tunnel
+//   connect-guarded FILE [lan]  the same with the kill switch on (and the local network let
+//                  through)
+//   block-status   "on", "off" or "none": the kill switch's block, as the service tells it
+//   unblock        the block lifted, as Disconnect and the switch turned off ask
 //   stats          "up=N down=N" from the running core's control API, or "none"
 //   tunnel-start [KEY]  ask the running service for the tunnel (even when not installed beside
 //                  us), its hop keyed with KEY (a fixed key without)
@@ -29,6 +33,7 @@
 
 #include "core_launch/core_secrets.h"
 #include "host/desktop_vless/core_control.h"
+#include "host/desktop_vless/kill_switch.h"
 #include "host/desktop_vless/service_client.h"
 #include "host/desktop_vless/system_proxy.h"
 #include "host/desktop_vless/traffic_stats.h"
@@ -98,14 +103,23 @@ std::string handle(const std::string& line, const host::HostConfig& config,
                                     argument.empty() ? "AAAAAAAAAAAAAAAAAAAAAA==" : argument);
     return resultWord(result);
   }
-  if (command == "connect" || command == "connect-tunnel") {
-    std::ifstream file(argument, std::ios::binary);
+  if (command == "connect" || command == "connect-tunnel" || command == "connect-guarded") {
+    const std::string path = argument.substr(0, argument.find(' '));
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-      return "failure cannot read " + argument;
+      return "failure cannot read " + path;
     }
     const std::string text{std::istreambuf_iterator<char>(file), {}};
     controlSecret = core::ReadCoreSecrets(text).controlSecret;
-    return resultWord(host::Connect(config, state, text, command == "connect-tunnel"));
+    const host::KillSwitch killSwitch{command == "connect-guarded", argument.ends_with(" lan")};
+    return resultWord(host::Connect(config, state, text, command != "connect", killSwitch));
+  }
+  if (command == "block-status") {
+    const auto blocked = host::QueryBlock(config);
+    return blocked ? (*blocked ? "on" : "off") : "none";
+  }
+  if (command == "unblock") {
+    return host::LiftBlock(config) ? "ok" : "failure not lifted";
   }
   if (command == "stats") {
     const auto totals = host::ReadTrafficTotals(config.controlPort, controlSecret);

@@ -108,6 +108,24 @@ bool tour(const QString& folder, const QString& language) {
         zanvi::ConnectRequest{.server = key, .link = key.link, .tunnelPreference = false});
     ui.advance(8000ms, 200ms);
     ok &= save(ui, folder, prefix + "6-failed");
+
+    // Started while the kill switch's block is in force: the blocked state, found at start.
+    UiSession blocked;
+    blocked.hostAnswer = [](const zanvi::channel::MethodCall& call,
+                            zanvi::channel::MethodResult& result) {
+      if (call.method != "killswitch.status") {
+        return false;
+      }
+      result.success(zanvi::channel::Value(true));
+      return true;
+    };
+    blocked.killSwitch = true;
+    if (!blocked.boot(language)) {
+      return false;
+    }
+    blocked.resize(layout.width, layout.height);
+    blocked.settle(20);
+    ok &= save(blocked, folder, prefix + "7-blocked");
   }
   return ok;
 }
@@ -208,6 +226,14 @@ bool tourScreens(const QString& folder, const QString& language, const Layout& l
   nav.go(zanvi::NavState::Tab::Settings);
   ui.settle(20);
   ok &= save(ui, folder, prefix + "12-settings-guest");
+  // The VPN section with the kill switch on, its local-network row beside it.
+  ui.root().prefs().setKillSwitch(true);
+  if (QQuickItem* row = ui.find(QStringLiteral("killSwitchSwitch"))) {
+    row->forceActiveFocus(Qt::TabFocusReason);
+  }
+  ui.settle(20);
+  ok &= save(ui, folder, prefix + "12-settings-kill-switch");
+  ui.root().prefs().setKillSwitch(false);
   // Below the fold in a small window: pressed from the keyboard, which scrolls it into view.
   if (QQuickItem* row = ui.find(QStringLiteral("protectionModeRow"))) {
     row->forceActiveFocus();

@@ -74,10 +74,13 @@ UiSession::~UiSession() {
 
 bool UiSession::boot(const QString& language) {
   const QString prefsPath = home_.path() + "/prefs.ini";
-  if (!language.isEmpty()) {
+  if (!language.isEmpty() || killSwitch) {
     AppPrefs prefs(prefsPath);
     prefs.init();
-    prefs.setLanguage(language);
+    if (!language.isEmpty()) {
+      prefs.setLanguage(language);
+    }
+    prefs.setKillSwitch(killSwitch);
   }
   AppRoot::Options options = AppRoot::Options::isolatedIn(home_.path(), &clock_);
   if (!backendBaseUrl.empty()) {

@@ -56,6 +56,8 @@ class UiSession {
 
   // Set before boot: the backend's address (empty: one that refuses at once).
   std::string backendBaseUrl;
+  // Set before boot: the kill switch setting is stored on.
+  bool killSwitch = false;
   // A test's own answers to host calls: return true once `result` has been answered; calls it
   // leaves go to the healthy host below.
   std::function<bool(const channel::MethodCall& call, channel::MethodResult& result)> hostAnswer;

@@ -34,6 +34,9 @@ zanvi_add_gtest(win32_tests
     ${CMAKE_CURRENT_LIST_DIR}/data_protection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/winsock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_files_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internet_block_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/unit/service/block_rules_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/unit/service/service_request_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_command_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_chrome_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_resources_test.cpp

@@ -155,6 +155,18 @@ bool AppPrefs::desktopTunnel() const {
 void AppPrefs::setDesktopTunnel(bool on) {
   setBool(prefs_keys::kDesktopTunnel, on);
 }
+bool AppPrefs::killSwitch() const {
+  return getBool(prefs_keys::kKillSwitch, false);
+}
+void AppPrefs::setKillSwitch(bool on) {
+  setBool(prefs_keys::kKillSwitch, on);
+}
+bool AppPrefs::killSwitchLan() const {
+  return getBool(prefs_keys::kKillSwitchLan, false);
+}
+void AppPrefs::setKillSwitchLan(bool on) {
+  setBool(prefs_keys::kKillSwitchLan, on);
+}
 
 DomainRoutingRule AppPrefs::domainRouting() const {
   const auto stored = value(prefs_keys::kDomainRouting);

@@ -23,6 +23,8 @@ inline constexpr char kAnimations[] = "fx_animations";
 inline constexpr char kEdgeGlow[] = "fx_edge_glow";
 inline constexpr char kDesktopTunnel[] = "desktop_tunnel";
 inline constexpr char kDomainRouting[] = "vpn_domain_routing";
+inline constexpr char kKillSwitch[] = "vpn_kill_switch";
+inline constexpr char kKillSwitchLan[] = "vpn_kill_switch_lan";
 }  // namespace prefs_keys
 
 // The user's persistent, non-secret settings over QSettings. Observable: `changed()` is emitted
@@ -39,6 +41,8 @@ class AppPrefs : public QObject {
   Q_PROPERTY(bool animations READ animations WRITE setAnimations NOTIFY changed)
   Q_PROPERTY(bool edgeGlow READ edgeGlow WRITE setEdgeGlow NOTIFY changed)
   Q_PROPERTY(bool desktopTunnel READ desktopTunnel WRITE setDesktopTunnel NOTIFY changed)
+  Q_PROPERTY(bool killSwitch READ killSwitch WRITE setKillSwitch NOTIFY changed)
+  Q_PROPERTY(bool killSwitchLan READ killSwitchLan WRITE setKillSwitchLan NOTIFY changed)
 
  public:
   using StoreFactory = std::function<std::unique_ptr<QSettings>()>;
@@ -70,6 +74,12 @@ class AppPrefs : public QObject {
   void setEdgeGlow(bool on);
   bool desktopTunnel() const;  // true: full tunnel; false: system proxy
   void setDesktopTunnel(bool on);
+  // Full-tunnel mode: block the internet when the VPN drops, until Reconnect or Disconnect.
+  bool killSwitch() const;
+  void setKillSwitch(bool on);
+  // While it blocks, let the local network through.
+  bool killSwitchLan() const;
+  void setKillSwitchLan(bool on);
   // A missing, empty or malformed stored value reads as the default rule.
   DomainRoutingRule domainRouting() const;
   void setDomainRouting(const DomainRoutingRule& rule);

@@ -60,8 +60,26 @@ void diag(const char* prefix, const std::string& detail) {
   diagnostic(QString::fromUtf8(prefix) + fromUtf8(detail));
 }
 
-channel::Value connectArguments(const std::string& config, bool tunnel) {
-  return channel::ValueMap{{"config", config}, {"tunnel", tunnel}, {"killSwitch", false}};
+channel::Value connectArguments(const std::string& config, bool tunnel, bool killSwitch,
+                                bool killSwitchLan) {
+  return channel::ValueMap{{"config", config},
+                           {"tunnel", tunnel},
+                           {std::string(channel::desktop_vless::kKillSwitchArg), killSwitch},
+                           {std::string(channel::desktop_vless::kKillSwitchLanArg), killSwitchLan}};
+}
+
+QString blockedText() {
+  return L::t(QStringLiteral("VPN отключился — интернет заблокирован, пока вы не переподключитесь "
+                             "или не отключитесь"),
+              QStringLiteral("The VPN dropped — internet is blocked until you reconnect or "
+                             "disconnect"));
+}
+
+QString notLiftedText() {
+  return L::t(QStringLiteral("Не удалось снять блокировку интернета. Перезагрузите компьютер — "
+                             "блокировка не переживает перезагрузку."),
+              QStringLiteral("Could not lift the internet block. Restart the computer — the "
+                             "block does not survive a restart."));
 }
 
 QString coreNotStartedText() {
@@ -218,6 +236,8 @@ QCoro::Task<void> DesktopVlessService::connect(ConnectRequest request) {
   _currentServer = request.server;
   _realConnection = true;
   _tunnelActive = false;
+  _killSwitch = request.killSwitch && request.tunnelPreference;
+  _blocked = false;  // a reconnect replaces the block; a failure asks for it again
   _exitText.reset();
   _bytesUp = _bytesDown = 0;
   _dialFailures = 0;
@@ -252,13 +272,15 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, Connec
     if (tunnel) {
       setPhase(ConnectPhase::core);
     }
-    const channel::Value reply =
-        co_await _channel.call(std::string(method::kConnect), connectArguments(config, tunnel));
+    const channel::Value reply = co_await _channel.call(
+        std::string(method::kConnect),
+        connectArguments(config, tunnel, _killSwitch, request.killSwitchLan));
     if (!self || !isCurrent(attempt)) {
       co_return;
     }
     if (reply != channel::Value(true)) {
       fail(coreNotStartedText());
+      showBlockAfterFailure(attempt);
       co_return;
     }
     setPhase(ConnectPhase::handshake);
@@ -273,6 +295,7 @@ QCoro::Task<void> DesktopVlessService::connectReal(std::uint64_t attempt, Connec
     diag("desktop connect() failed: ", error.code() + " " + error.message());
     if (self && isCurrent(attempt)) {
       fail(humanize(error.code(), error.message()));
+      showBlockAfterFailure(attempt);
     }
   } catch (const DesktopChannelNotLinked&) {
     if (self && isCurrent(attempt)) {
@@ -301,6 +324,22 @@ QCoro::Task<void> DesktopVlessService::disconnect() {
       co_return;
     }
   }
+  // Disconnect is what ends the kill switch's block: the internet comes back, direct.
+  if (_blocked || _killSwitch) {
+    const bool lifted = co_await liftBlock();
+    if (!self || _attempt != attempt) {
+      co_return;
+    }
+    if (!lifted) {
+      _realConnection = false;
+      _tunnelActive = false;
+      _connectedAt.reset();
+      _state = VpnConnectionState::error;
+      _errorMessage = notLiftedText();
+      emit changed();
+      co_return;
+    }
+  }
   _realConnection = false;
   _tunnelActive = false;
   _connectedAt.reset();
@@ -319,6 +358,81 @@ QCoro::Task<std::optional<int>> DesktopVlessService::measureDelay(QString link) 
     co_return std::nullopt;
   }
   co_return co_await _bridge.probe(fromUtf8(key.host), key.port);
+}
+
+QCoro::Task<bool> DesktopVlessService::liftBlock() {
+  QPointer<DesktopVlessService> self(this);
+  bool lifted = false;
+  try {
+    lifted = co_await _channel.call(std::string(method::kKillSwitchLift)) == channel::Value(true);
+  } catch (const std::exception& error) {
+    diag("kill switch lift failed: ", error.what());
+  }
+  if (!self || !lifted) {
+    co_return lifted;
+  }
+  // A drop from now on leaves the internet open: the service holds no block for it.
+  _killSwitch = false;
+  if (_blocked) {
+    _blocked = false;
+    // The drop it kept blocked is over: nothing runs and nothing blocks.
+    if (_state == VpnConnectionState::error) {
+      _state = VpnConnectionState::disconnected;
+      _errorMessage.reset();
+      _currentServer.reset();
+    }
+    emit changed();
+  }
+  co_return true;
+}
+
+QCoro::Task<void> DesktopVlessService::findBlock() {
+  QPointer<DesktopVlessService> self(this);
+  const std::uint64_t attempt = _attempt;
+  channel::Value reply;
+  try {
+    reply = co_await _channel.call(std::string(method::kKillSwitchStatus));
+  } catch (const std::exception& error) {
+    diag("kill switch status failed: ", error.what());
+  }
+  if (!self || _attempt != attempt || _state != VpnConnectionState::disconnected ||
+      reply != channel::Value(true)) {
+    co_return;
+  }
+  _blocked = true;
+  _state = VpnConnectionState::error;
+  _errorMessage = blockedText();
+  emit changed();
+}
+
+QCoro::Task<void> DesktopVlessService::showBlockAfterFailure(std::uint64_t attempt) {
+  if (!_killSwitch) {
+    co_return;
+  }
+  QPointer<DesktopVlessService> self(this);
+  channel::Value reply;
+  try {
+    reply = co_await _channel.call(std::string(method::kKillSwitchStatus));
+  } catch (const std::exception& error) {
+    diag("kill switch status failed: ", error.what());
+  }
+  if (!self || _attempt != attempt || _state != VpnConnectionState::error ||
+      reply != channel::Value(true)) {
+    co_return;
+  }
+  _blocked = true;
+  _errorMessage = *_errorMessage + QLatin1Char('\n') + blockedText();
+  emit changed();
+}
+
+void DesktopVlessService::dropped(std::optional<QString> text) {
+  if (_killSwitch) {
+    // The block went up before the tunnel and only a lift ends it.
+    _blocked = true;
+    text = text ? blockedText() + QLatin1Char('\n') + *text : blockedText();
+  }
+  _state = VpnConnectionState::error;
+  _errorMessage = std::move(text);
 }
 
 void DesktopVlessService::dispose() {
@@ -467,8 +581,7 @@ QCoro::Task<void> DesktopVlessService::failAndStop(QString text) {
   _tunnelActive = false;
   _connectedAt.reset();
   _exitText.reset();
-  _state = VpnConnectionState::error;
-  _errorMessage = std::move(text);
+  dropped(_killSwitch ? std::nullopt : std::optional<QString>(std::move(text)));
   emit changed();
 }
 
@@ -527,8 +640,7 @@ void DesktopVlessService::onHostEvent(const std::string& method, const channel::
   // A code of another kind still means the core is gone.
   const int code = static_cast<int>(wholeNumber(arg).value_or(-1));
   _tick.reset();
-  _state = VpnConnectionState::error;
-  _errorMessage =
+  QString why =
       code == -1
           ? L::t(QStringLiteral("Связь с системным помощником потеряна. Переустановите его в "
                                 "Настройках → Режим защиты."),
@@ -539,8 +651,9 @@ void DesktopVlessService::onHostEvent(const std::string& method, const channel::
                 QStringLiteral("The core exited (code %1). See the console on the home screen.")
                     .arg(code));
   if (_crash) {
-    *_errorMessage += QLatin1Char('\n') + _crash->summary();
+    why += QLatin1Char('\n') + _crash->summary();
   }
+  dropped(std::move(why));
   _connectedAt.reset();
   emit changed();
 }

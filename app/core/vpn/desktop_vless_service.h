@@ -53,6 +53,8 @@ class DesktopVlessService : public VpnService {
   bool isRealTunnel() const override;
   bool tunnelActive() const override;
   std::optional<QString> exitText() const override { return _exitText; }
+  bool internetBlocked() const override { return _blocked; }
+  QCoro::Task<bool> liftBlock() override;
 
   QCoro::Task<void> connect(ConnectRequest request) override;
   QCoro::Task<void> disconnect() override;
@@ -62,6 +64,11 @@ class DesktopVlessService : public VpnService {
   // Drops the connection under way or up without a word to the host or a change report: a
   // connect of another service takes over from here.
   void abandon();
+
+  // Asks the host whether the service still blocks the internet from an earlier run (the app
+  // crashed or was killed with the kill switch on); if so, and nothing else happened meanwhile,
+  // shows the blocked state.
+  QCoro::Task<void> findBlock();
 
   // The host's error reply of "connect" in the user's language.
   static QString humanize(const std::string& code, const std::string& message);
@@ -88,6 +95,11 @@ class DesktopVlessService : public VpnService {
   // The failure text after the last failed check, by the cause the core's log gave.
   QString failedCheckText(TunnelCheckMiss miss);
   void fail(QString text);
+  // The connection dropped: with the kill switch the service keeps the internet blocked.
+  void dropped(std::optional<QString> text);
+  // After a failed connect with the kill switch: the block may be up, from this start or an
+  // earlier drop; the service says.
+  QCoro::Task<void> showBlockAfterFailure(std::uint64_t attempt);
   void setPhase(ConnectPhase phase);
 
   DesktopChannel& _channel;
@@ -105,6 +117,8 @@ class DesktopVlessService : public VpnService {
   bool _realConnection = false;
   bool _tunnelActive = false;
   bool _stopping = false;
+  bool _killSwitch = false;  // the current (or last) connection asked for the kill switch
+  bool _blocked = false;     // the service blocks the internet after a drop
   std::optional<QString> _exitText;
   qint64 _bytesUp = 0;
   qint64 _bytesDown = 0;

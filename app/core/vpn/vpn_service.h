@@ -22,6 +22,10 @@ struct ConnectRequest {
   std::optional<QString> link{};
   bool tunnelPreference = true;  // all traffic through the tunnel service; false: system proxy
   DomainRoutingRule routingRule{};
+  // Full-tunnel mode: keep the internet blocked if the connection drops (the service's block,
+  // lifted by a disconnect); with `killSwitchLan`, the local network stays reachable.
+  bool killSwitch = false;
+  bool killSwitchLan = false;
 
   bool demo() const { return !link || !server.real; }
 };
@@ -39,6 +43,7 @@ class VpnService : public QObject {
   Q_PROPERTY(bool isRealTunnel READ isRealTunnel NOTIFY changed)
   Q_PROPERTY(bool tunnelActive READ tunnelActive NOTIFY changed)
   Q_PROPERTY(QString exitText READ exitTextValue NOTIFY changed)  // empty when none
+  Q_PROPERTY(bool internetBlocked READ internetBlocked NOTIFY changed)
 
  public:
   // Receives the service's console lines: the core's log, the tunnel check's verdicts.
@@ -63,6 +68,13 @@ class VpnService : public QObject {
   // Where traffic leaves, as the tunnel check saw it ("198.51.100.4 · DE"); none until the check
   // has passed, and for demos.
   virtual std::optional<QString> exitText() const = 0;
+
+  // The VPN dropped and the kill switch keeps the internet blocked until a connect or a
+  // disconnect (shown with state `error`).
+  virtual bool internetBlocked() const { return false; }
+  // Lifts a kill switch's block without touching a connection (the switch was turned off);
+  // false when a block may remain.
+  virtual QCoro::Task<bool> liftBlock() { co_return true; }
 
   // Connects as `request` says; a demo request runs a demo. Never throws: a failure ends in
   // state `error` with `errorMessage` set.

@@ -54,6 +54,14 @@ QCoro::Task<void> VpnSwitch::connect(ConnectRequest request) {
   return active().connect(std::move(request));
 }
 
+bool VpnSwitch::internetBlocked() const {
+  return !_demoActive && _real.internetBlocked();
+}
+
+QCoro::Task<bool> VpnSwitch::liftBlock() {
+  return _real.liftBlock();
+}
+
 QCoro::Task<void> VpnSwitch::disconnect() {
   return active().disconnect();
 }

@@ -35,6 +35,9 @@ class VpnSwitch : public VpnService {
   bool isRealTunnel() const override { return active().isRealTunnel(); }
   bool tunnelActive() const override { return active().tunnelActive(); }
   std::optional<QString> exitText() const override { return active().exitText(); }
+  // The block is the real service's, whichever service runs now.
+  bool internetBlocked() const override;
+  QCoro::Task<bool> liftBlock() override;
 
   QCoro::Task<void> connect(ConnectRequest request) override;
   QCoro::Task<void> disconnect() override;

@@ -73,7 +73,8 @@ Item {
     readonly property real sideMargin: AppLayout.pageSide(home.wide)
     readonly property real contentWidth: width - 2 * sideMargin
     readonly property bool metricInRow: !home.wide || contentWidth >= 300 + 10 + 160 + 16 + 280
-    readonly property real hintGap: hint.visible ? 10 + hint.height : 0
+    readonly property real hintGap: hint.visible ? 10 + hint.height
+                                    : blockedDisconnect.visible ? 10 + blockedDisconnect.height : 0
 
     function focusMain() { mainButtons.forceActiveFocus() }
 
@@ -188,6 +189,20 @@ Item {
             icon: home.presenter.buttonIcon
             action: function() { home.presenter.mainAction(home) }
         }
+    }
+
+    // While the kill switch blocks the internet, Disconnect beside Reconnect: it lifts the block.
+    OutlineBtn {
+        id: blockedDisconnect
+        objectName: "blockedDisconnectButton"
+        visible: home.presenter.blocked
+        x: mainButtons.x
+        y: mainButtons.y + mainButtons.height + 10
+        width: mainButtons.width
+        height: 44
+        text: L.t("Отключить", "Disconnect").toUpperCase()
+        icon: "power"
+        action: function() { home.presenter.disconnectAction(home) }
     }
 
     PlainText {

@@ -71,11 +71,14 @@ ConnectRequest demoRequest(const VpnServerInfo& server) {
   return request;
 }
 
-ConnectRequest preparedRequest(VpnServerInfo server, bool tunnel, DomainRoutingRule rule) {
+ConnectRequest preparedRequest(VpnServerInfo server, bool tunnel, DomainRoutingRule rule,
+                               const AppPrefs& prefs) {
   ConnectRequest request;
   request.server = std::move(server);
   request.tunnelPreference = tunnel;
   request.routingRule = std::move(rule);
+  request.killSwitch = tunnel && prefs.killSwitch();
+  request.killSwitchLan = prefs.killSwitchLan();
   return request;
 }
 
@@ -272,7 +275,7 @@ QCoro::Task<std::optional<ConnectRequest>> ConnectFlow::prepare(ViewContextPtr v
   if (!self) {
     co_return std::nullopt;
   }
-  co_return preparedRequest(std::move(server), tunnel, std::move(rule));
+  co_return preparedRequest(std::move(server), tunnel, std::move(rule), _prefs);
 }
 
 QCoro::Task<std::optional<bool>> ConnectFlow::ensureHelper(ViewContextPtr view) {

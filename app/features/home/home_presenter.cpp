@@ -102,7 +102,7 @@ QString HomePresenter::statusWord() const {
     case Mode::Connecting:
       return _vpn.checking() ? L::t("Проверка", "Checking") : L::t("Подключение", "Connecting");
     case Mode::Error:
-      return L::t("Не удалось", "Failed");
+      return blocked() ? L::t("Заблокировано", "Blocked") : L::t("Не удалось", "Failed");
     case Mode::Ready:
       break;
   }
@@ -307,11 +307,16 @@ QString HomePresenter::buttonLabel() const {
     case Mode::Connected:
       return L::t("Отключить", "Disconnect").toUpper();
     case Mode::Error:
-      return L::t("Повторить", "Retry").toUpper();
+      return blocked() ? L::t("Переподключить", "Reconnect").toUpper()
+                       : L::t("Повторить", "Retry").toUpper();
     case Mode::Ready:
       break;
   }
   return L::t("Подключить", "Connect").toUpper();
+}
+
+bool HomePresenter::blocked() const {
+  return modeValue() == Mode::Error && _vpn.internetBlocked();
 }
 
 bool HomePresenter::buttonSolid() const {
@@ -383,7 +388,9 @@ QString HomePresenter::sideStatus() const {
     case VpnConnectionState::connected:
       return L::t("защищено", "protected").toUpper();
     case VpnConnectionState::error:
-      return L::t("не удалось", "failed").toUpper();
+      return (_vpn.internetBlocked() ? L::t("заблокировано", "blocked")
+                                     : L::t("не удалось", "failed"))
+          .toUpper();
     case VpnConnectionState::disconnected:
       break;
   }
@@ -455,6 +462,14 @@ void HomePresenter::mainAction(QObject* item) {
     runDetached(_flow.stop(std::move(view)), QStringLiteral("connect flow"),
                 [console = &_console](const QString& why) { console->err(why); });
   }
+}
+
+void HomePresenter::disconnectAction(QObject* item) {
+  _fx.tap();
+  ViewContextPtr view =
+      _ports.viewContext ? _ports.viewContext(item) : std::make_shared<ItemViewContext>(item);
+  runDetached(_flow.stop(std::move(view)), QStringLiteral("connect flow"),
+              [console = &_console](const QString& why) { console->err(why); });
 }
 
 void HomePresenter::openServers() {

@@ -65,6 +65,9 @@ class HomePresenter : public QObject {
   Q_PROPERTY(
       QString buttonIcon READ buttonIcon NOTIFY buttonIconChanged)  // "power", "refresh" or ""
   Q_PROPERTY(bool guestHint READ guestHint NOTIFY guestHintChanged)
+  // The VPN dropped and the kill switch keeps the internet blocked: the main button reconnects
+  // and a second one disconnects, which lifts the block.
+  Q_PROPERTY(bool blocked READ blocked NOTIFY blockedChanged)
   Q_PROPERTY(QString planTag READ planTag NOTIFY planTagChanged)
   Q_PROPERTY(zanvi::look_enums::Mood mascotMood READ mascotMood NOTIFY mascotMoodChanged)
   Q_PROPERTY(double brandStrength READ brandStrength NOTIFY brandStrengthChanged)
@@ -125,6 +128,7 @@ class HomePresenter : public QObject {
   bool buttonSolid() const;
   QString buttonIcon() const;
   bool guestHint() const;
+  bool blocked() const;
   QString planTag() const;
   Mood mascotMood() const;
   double brandStrength() const;
@@ -141,6 +145,8 @@ class HomePresenter : public QObject {
   int narrowConsoleCount() const;
   // The main button: connect, cancel, retry or disconnect by mode, for the view `item`.
   Q_INVOKABLE void mainAction(QObject* item);
+  // The blocked state's second button: disconnect, lifting the block.
+  Q_INVOKABLE void disconnectAction(QObject* item);
   // The server chip: to the Servers tab while a server may be picked.
   Q_INVOKABLE void openServers();
   // The account row of the side column.
@@ -168,6 +174,7 @@ class HomePresenter : public QObject {
   void buttonSolidChanged();
   void buttonIconChanged();
   void guestHintChanged();
+  void blockedChanged();
   void planTagChanged();
   void mascotMoodChanged();
   void brandStrengthChanged();

@@ -194,6 +194,29 @@ Rectangle {
                         Tag { text: "vless · tls"; tone: "outline" }
                     }
                     SettingsRow {
+                        width: parent.width
+                        icon: "lock"
+                        title: L.t("Блокировать интернет, если VPN отключится", "Block the internet if the VPN drops")
+                        subline: page.presenter.killSwitchLine
+                        SquareSwitch {
+                            objectName: "killSwitchSwitch"
+                            checked: AppPrefs.killSwitch
+                            action: function(on) { page.presenter.setKillSwitch(on) }
+                        }
+                    }
+                    SettingsRow {
+                        width: parent.width
+                        visible: AppPrefs.killSwitch
+                        icon: "wifi"
+                        title: L.t("Пускать в локальную сеть", "Allow the local network")
+                        subline: L.t("принтеры, общие папки и роутер во время блокировки", "printers, shares and the router while blocked")
+                        SquareSwitch {
+                            objectName: "killSwitchLanSwitch"
+                            checked: AppPrefs.killSwitchLan
+                            action: function(on) { AppPrefs.killSwitchLan = on }
+                        }
+                    }
+                    SettingsRow {
                         objectName: "protectionModeRow"
                         width: parent.width
                         icon: "globe"

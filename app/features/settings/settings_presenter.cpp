@@ -92,6 +92,22 @@ QString SettingsPresenter::modeLine() const {
                             "system proxy 127.0.0.1:20808 · no password");
 }
 
+QString SettingsPresenter::killSwitchLine() const {
+  if (!tunnel()) {
+    return L::t("только в режиме туннеля: в режиме прокси программы мимо прокси идут напрямую",
+                "tunnel mode only: in proxy mode, programs that ignore the proxy go direct");
+  }
+  return L::t("пока не переподключитесь или не отключитесь · перезагрузка снимает",
+              "until you reconnect or disconnect · a restart lifts it");
+}
+
+void SettingsPresenter::setKillSwitch(bool on) {
+  _prefs.setKillSwitch(on);
+  if (!on) {
+    [[maybe_unused]] auto lift = _vpn.liftBlock();
+  }
+}
+
 int SettingsPresenter::languageIndex() const {
   const QString language = _prefs.language();
   if (language == QLatin1String("ru")) {

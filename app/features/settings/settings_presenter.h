@@ -36,6 +36,7 @@ class SettingsPresenter : public QObject {
   Q_PROPERTY(QString planLine READ planLine NOTIFY changed)
   Q_PROPERTY(bool tunnel READ tunnel NOTIFY changed)
   Q_PROPERTY(QString modeLine READ modeLine NOTIFY changed)
+  Q_PROPERTY(QString killSwitchLine READ killSwitchLine NOTIFY changed)
   // 0 system, 1 Russian, 2 English.
   Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
   Q_PROPERTY(QString supportLine READ supportLine CONSTANT)
@@ -69,6 +70,9 @@ class SettingsPresenter : public QObject {
   QString planLine() const;
   bool tunnel() const;
   QString modeLine() const;
+  // The kill switch's one line: what it does and what ends it in full-tunnel mode; in proxy
+  // mode, why it does nothing there.
+  QString killSwitchLine() const;
   int languageIndex() const;
   QString supportLine() const;
   QString coreLogPath() const { return _ports.coreLogPath; }
@@ -90,6 +94,8 @@ class SettingsPresenter : public QObject {
   // Switches the interface language; the frame is rebuilt in it.
   Q_INVOKABLE void selectLanguage(int index);
   Q_INVOKABLE void signOut();
+  // Stores the switch; turning it off lifts a block at once.
+  Q_INVOKABLE void setKillSwitch(bool on);
   // Asks the host for the tunnel service status; `modeSheetReady` follows only while the
   // screen is still shown.
   Q_INVOKABLE void openMode();

@@ -156,5 +156,63 @@ TEST_F(TunnelMode, ElevatedHostStartsTheTunnelCoreItself) {
   EXPECT_EQ(call("stats"), MethodReply::success(Value()));
 }
 
+// The kill switch: the start names the server the configuration dials (a literal as given, a
+// name as it resolves); the block's state and its lift are asked of the service in order with
+// the connects, and a failure of the tunnel never lifts it.
+TEST_F(TunnelMode, KillSwitchNamesTheServerAndOnlyALiftEndsTheBlock) {
+  ScriptedService service(config_.pipeName, "ok");
+  serviceAt(config_.appFolder + "/zanvivpn-service", static_cast<std::uint32_t>(getpid()));
+  const auto withServer = [this](const std::string& server, bool lan) {
+    std::string text = coreConfig();
+    text.replace(text.find(R"("outbounds":[)"), 13,
+                 R"("outbounds":[{"type":"vless","tag":"proxy","server":")" + server +
+                     R"(","server_port":443},)");
+    return Value(channel::ValueMap{{"config", Value(text)},
+                                   {"tunnel", Value(true)},
+                                   {"killSwitch", Value(true)},
+                                   {"killSwitchLan", Value(lan)}});
+  };
+  ASSERT_EQ(call("connect", withServer("203.0.113.5", true)), MethodReply::success(Value(true)));
+  ASSERT_EQ(call("connect", withServer("localhost", false)), MethodReply::success(Value(true)));
+  service.setBlocked(true);
+  EXPECT_EQ(call("killswitch.status"), MethodReply::success(Value(true)));
+  // A failed tunnel stops everything but asks for no lift.
+  service.sendNotice("exited\nsing-box неожиданно завершился (код 1).");
+  ASSERT_TRUE(runUntil([&] { return !events_.empty() && events_.back().name == "exited"; },
+                       std::chrono::milliseconds{4000}));
+  ASSERT_EQ(call("disconnect"), MethodReply::success(Value(true)));
+  EXPECT_EQ(call("killswitch.lift"), MethodReply::success(Value(true)));
+  service.setBlocked(false);
+  EXPECT_EQ(call("killswitch.status"), MethodReply::success(Value(false)));
+
+  const auto received = service.received();
+  ASSERT_EQ(received.size(), 6u);
+  EXPECT_EQ(received[0], kStartWithKey + "\nblock lan 203.0.113.5");
+  EXPECT_EQ(received[1], "stop") << "the first tunnel, replaced";
+  // The name as it resolves here: its IPv4 address, and its IPv6 one where there is one.
+  EXPECT_TRUE(received[2].starts_with(kStartWithKey + "\nblock no-lan 127.0.0.1") ||
+              received[2].starts_with(kStartWithKey + "\nblock no-lan ::1"))
+      << received[2];
+  EXPECT_EQ(std::vector<std::string>(received.begin() + 3, received.end()),
+            (std::vector<std::string>{"block-status", "unblock", "block-status"}))
+      << "no stop after the failure, no unblock but the one asked for";
+
+  // A server without an address cannot be let through: refused before the service is asked.
+  const auto before = service.received().size();
+  auto reply = call("connect", withServer("no-such-host.invalid", false));
+  EXPECT_EQ(reply.code, "tun_start_failed");
+  EXPECT_EQ(service.received().size(), before);
+  EXPECT_EQ(call("stats"), MethodReply::success(Value()));
+}
+
+TEST_F(TunnelMode, WithoutAServiceThereIsNoBlockToAskAbout) {
+  serviceAt("/elsewhere/zanvivpn-service", 0);
+  EXPECT_EQ(call("killswitch.status"), MethodReply::success(Value()));
+  EXPECT_EQ(call("killswitch.lift"), MethodReply::success(Value(true)));
+  serviceAt(config_.appFolder + "/zanvivpn-service", 0);
+  EXPECT_EQ(call("killswitch.lift"), MethodReply::success(Value(false)))
+      << "installed but stopped: a block it left cannot be lifted now";
+}
+
 }  // namespace
 }  // namespace zanvi::host::testing

@@ -218,12 +218,20 @@ ServiceInstallation::~ServiceInstallation() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-void ServiceInstallation::start(const std::map<std::string, std::string>& environment) {
+void ServiceInstallation::start(const std::map<std::string, std::string>& environment,
+                                const std::vector<std::string>& launcher) {
   auto env = environment;
   env["INVOCATION_ID"] = "0123456789abcdef";
   env["RUNTIME_DIRECTORY"] = (folder_ / "run").string();
   env.try_emplace("NOTIFY_SOCKET", "");  // never the one the test itself may run under
-  service_.emplace((folder_ / "zanvivpn-service").string(), std::vector<std::string>{}, env);
+  const std::string program = (folder_ / "zanvivpn-service").string();
+  if (launcher.empty()) {
+    service_.emplace(program, std::vector<std::string>{}, env);
+  } else {
+    std::vector<std::string> arguments(launcher.begin() + 1, launcher.end());
+    arguments.push_back(program);
+    service_.emplace(launcher[0], arguments, env);
+  }
   for (int i = 0; i < 500 && !std::filesystem::exists(socket()); ++i) {
     std::this_thread::sleep_for(10ms);
   }

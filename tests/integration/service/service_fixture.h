@@ -82,8 +82,10 @@ class ServiceInstallation {
   std::string coreLog() const { return (folder_ / "service" / "sing-box.log").string(); }
 
   // Starts the service as systemd would, with extra environment for the core;
-  // returns once its socket exists.
-  void start(const std::map<std::string, std::string>& environment = {});
+  // returns once its socket exists. `launcher` (a program that execs the rest of its
+  // arguments, such as nsenter) runs it.
+  void start(const std::map<std::string, std::string>& environment = {},
+             const std::vector<std::string>& launcher = {});
   PipedProcess& service() { return *service_; }
   PipeClient client() { return PipeClient(trustedClient(), socket()); }
   // Running children of the service (the cores).

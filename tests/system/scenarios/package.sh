@@ -142,6 +142,7 @@ scenario_package_remove() {
     expect "$path is gone" ct test ! -e "$path"
   done
   expect_eq "systemd's view of the unit" "not-found" "$(unit_property LoadState)"
+  expect_eq "the firewall's ruleset (no kill switch block)" "" "$(ct nft list ruleset 2>&1)"
   expect_eq "processes of the product" "" "$(ct ps -eo args= | grep '^/opt/zanvivpn/')"
   expect_eq "dpkg's record" "not-installed" \
     "$(ct dpkg-query -W -f='${db:Status-Status}' zanvivpn 2>/dev/null || echo not-installed)"

@@ -42,6 +42,11 @@ TEST(TunConfig, KeysTheHopAndSendsOnlyTheCallersInstalledCoreDirect) {
   }
   EXPECT_EQ(processRules, 1) << rules.dump();
   EXPECT_EQ(config["route"]["find_process"], true);
+#ifdef __linux__
+  // What it sends past the tunnel is marked, so that a kill switch's block lets it out.
+  EXPECT_EQ(config["outbounds"][1]["tag"], "direct");
+  EXPECT_EQ(config["outbounds"][1]["routing_mark"], 0x5a56);
+#endif
   EXPECT_EQ(config["route"]["final"], "proxy-core");
   EXPECT_EQ(text->find("zanvivpn-core.exe"), std::string::npos);
 

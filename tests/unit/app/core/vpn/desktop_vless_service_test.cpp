@@ -240,6 +240,92 @@ TEST_F(ServiceTest, ExitedReportsTheCoreUnlessTheUserStopped) {
   EXPECT_EQ(service->errorMessage(), std::nullopt);
 }
 
+// The kill switch: a drop of a full-tunnel connection leaves the service's block up and says
+// so; only a disconnect (or a reconnect) ends it, and a block that cannot be lifted is told.
+TEST_F(ServiceTest, KillSwitchKeepsADropBlockedUntilDisconnectLiftsIt) {
+  const QString blocked = "The VPN dropped — internet is blocked until you reconnect or disconnect";
+  const QString address = QStringLiteral(
+      "vless://5f3c1e2a-8b7d-4c6e-9a1f-2d3b4c5e6f70@"
+      "127.0.0.1:21911?type=tcp&security=none#Loopback");
+  killSwitch = true;
+  killSwitchLan = true;
+  host.answer("connect", true);
+  host.answer("killswitch.lift", true);
+  checks = {TunnelCheck{true, QString("198.51.100.4"), {}, {}}};
+  connect(networkServer(), address);
+  ASSERT_EQ(service->state(), VpnConnectionState::connected);
+  EXPECT_EQ(*host.last("connect")->arguments.find("killSwitch"), Value(true));
+  EXPECT_EQ(*host.last("connect")->arguments.find("killSwitchLan"), Value(true));
+
+  host.push("exited", std::int32_t(1));
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_TRUE(service->internetBlocked());
+  EXPECT_TRUE(service->errorMessage()->startsWith(blocked + "\nThe core exited (code 1)."))
+      << service->errorMessage()->toStdString();
+  EXPECT_EQ(host.count("killswitch.lift"), 0) << "a drop never lifts the block";
+
+  auto stop = service->disconnect();
+  pump();
+  EXPECT_EQ(host.count("killswitch.lift"), 1);
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  EXPECT_FALSE(service->internetBlocked());
+
+  // The check failing twice drops it too: blocked, not "internet is back".
+  checks = {TunnelCheck{}, TunnelCheck{}};
+  connect(networkServer(), address);
+  advance(10s);
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_EQ(service->errorMessage(), blocked);
+  EXPECT_TRUE(service->internetBlocked());
+
+  // A lift the service refuses leaves the block and says what to do.
+  host.answer("killswitch.lift", false);
+  auto failed = service->disconnect();
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_TRUE(service->errorMessage()->startsWith("Could not lift the internet block."));
+  EXPECT_TRUE(service->internetBlocked());
+
+  // Proxy mode has no block: the switch is not sent and nothing is lifted.
+  host.answer("killswitch.lift", true);
+  auto lifted = service->liftBlock();
+  pump();
+  tunnel = false;
+  const int lifts = host.count("killswitch.lift");
+  checks = {TunnelCheck{true, QString("198.51.100.4"), {}, {}}};
+  connect(networkServer(), QString(kLink));
+  EXPECT_EQ(*host.last("connect")->arguments.find("killSwitch"), Value(false));
+  host.push("exited", std::int32_t(1));
+  pump();
+  EXPECT_FALSE(service->internetBlocked());
+  auto plain = service->disconnect();
+  pump();
+  EXPECT_EQ(host.count("killswitch.lift"), lifts);
+}
+
+TEST_F(ServiceTest, AnAppStartedAfterACrashFindsTheBlock) {
+  host.answer("killswitch.status", true);
+  host.answer("killswitch.lift", true);
+  auto find = real->findBlock();
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::error);
+  EXPECT_TRUE(service->internetBlocked());
+  EXPECT_EQ(service->errorMessage(),
+            "The VPN dropped — internet is blocked until you reconnect or disconnect");
+  auto stop = service->disconnect();
+  pump();
+  EXPECT_EQ(host.count("killswitch.lift"), 1);
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+
+  // Nothing found, or a service that cannot say: nothing shown.
+  host.answer("killswitch.status", Value());
+  auto again = real->findBlock();
+  pump();
+  EXPECT_EQ(service->state(), VpnConnectionState::disconnected);
+  EXPECT_FALSE(service->internetBlocked());
+}
+
 TEST_F(ServiceTest, CoreLogLinesReachTheConsoleWithoutTheirStamp) {
   host.push("log", "+0300 2026-01-01 12:00:00 ERROR dns: exchange failed");
   host.push("log", "2026-01-01 12:00:01   INFO inbound started");

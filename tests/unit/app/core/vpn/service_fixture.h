@@ -93,7 +93,8 @@ class ServiceTest : public ::testing::Test {
 
   // Connects with the routing set in `tunnel` and `rule`, and lets the host's answer arrive.
   void connect(const VpnServerInfo& server, std::optional<QString> link) {
-    pending = service->connect(ConnectRequest{server, std::move(link), tunnel, rule});
+    pending = service->connect(
+        ConnectRequest{server, std::move(link), tunnel, rule, killSwitch, killSwitchLan});
     pump();
   }
   void advance(std::chrono::milliseconds d) {
@@ -126,6 +127,8 @@ class ServiceTest : public ::testing::Test {
   std::vector<ConnectPhase> phases;
   bool tunnel = true;
   DomainRoutingRule rule;
+  bool killSwitch = false;
+  bool killSwitchLan = false;
   QCoro::Task<void> pending;
 };
 
